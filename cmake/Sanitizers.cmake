@@ -1,0 +1,12 @@
+# -DVELMAR_SANITIZE=address  (ASan + UBSan)   or   -DVELMAR_SANITIZE=thread  (TSan)
+set(VELMAR_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
+
+if(VELMAR_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VELMAR_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT VELMAR_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "VELMAR_SANITIZE must be empty, address or thread")
+endif()

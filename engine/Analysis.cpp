@@ -1,0 +1,6 @@
+#include "Stages.h"
+
+void analyseMainBand (EngineState&) {}
+void analyseBassBand (EngineState&) {}
+void advanceMainPhases (EngineState&) {}
+void advanceBassPhases (EngineState&) {}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "HartleyTransform.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// Speed and pitch in force when a frame was pushed, and whether it is a pushed frame (1)
+// or priming / flush padding (0). Tags travel with their samples through every ring.
+struct SampleTag
+{
+    float speed;
+    float pitch;
+    uint8_t real;
+};
+
+// How one synthesis step adds into the overlap-add accumulator.
+enum class SynthesisMode
+{
+    leading = 0, // first of several frames for one output hop: shift, add onset bins only
+    closing = 1, // last frame of such a group: add full synthesis times a gain, no shift
+    single = 2,  // one frame for this output hop: shift and add the full synthesis
+    skipped = 3  // middle frames: update onset bins' phases, add nothing
+};
+
+// One engine instance. Every buffer is allocated at creation and never resized.
+// Per-channel buffers hold maxChannels slots, of which the first numChannels are used.
+struct EngineState
+{
+    static constexpr int maxChannels = 8;
+    static constexpr int ringSize = 65536;
+    static constexpr int ringMask = ringSize - 1;
+    // Spare magnitude slots so four-bin loops may run past numBins.
+    static constexpr int magnitudePadding = 160;
+
+    using Buffer = std::unique_ptr<float[]>;
+    using ChannelBuffers = std::array<Buffer, maxChannels>;
+    using TagBuffer = std::unique_ptr<SampleTag[]>;
+    using ByteBuffer = std::unique_ptr<uint8_t[]>;
+
+    // Sizes and constants fixed at creation.
+    float sampleRate = 0.0f;
+    int numChannels = 0;
+    int fftSize = 0;      // N
+    int numBins = 0;      // H = N / 2
+    int bassFftSize = 0;  // 2N
+    float overlap = 4.0f;
+    int hopSize = 0;      // N / 4
+    float synthesisScale = 0.0f;
+    float rateScale = 0.0f;
+    int numBassBins = 0;  // B
+
+    // Parameters.
+    float speed = 1.0f;
+    float pitchRatio = 1.0f;
+    float formantFactor = 1.0f; // exactly 1.0 switches formant processing off
+    bool frozen = false;
+    float lastPitchSemitones = -10003.0f;
+    float lastSpeedPercent = -10003.0f;
+    float lastFormantSemitones = -10003.0f;
+
+    // Scheduler state.
+    int inputWrite = 0, inputRead = 0, inputAvailable = 0;
+    int analysisWrite = 0;
+    int outputWrite = 0, outputRead = 0, outputAvailable = 0;
+    double stretchAccumulator = 0.0; // input samples owed to the analysis
+    double outputPosition = 0.0;     // output writer's read position in outBuff
+    float currentPitch = 1.0f;
+    float headSpeed = 1.0f;
+    int primeCountdown = 0;
+    int renormalisationCounter = 0;  // samples since the last phasor renormalisation
+
+    HartleyTransform mainTransform; // length N
+    HartleyTransform bassTransform; // length 2N
+
+    TagBuffer tagDataOutput;   // N
+    Buffer fhtAnalysisWindow;  // N
+    Buffer transThreshold;     // H
+    Buffer bassCrossover;      // N
+    Buffer formantCutoff;      // H
+    Buffer fhtOutputWindow;    // N
+    Buffer fhtEnvTemp;         // H + 1
+    Buffer fhtEnergyBank;      // H
+    ByteBuffer fhtLocks;       // H
+    TagBuffer tagDataFeed;     // ringSize
+    TagBuffer tagDataInput;    // 2N
+
+    ChannelBuffers outputFeed;     // ringSize
+    ChannelBuffers inputFeed;      // ringSize
+    ChannelBuffers outBuff;        // 2N
+    ChannelBuffers inBuff;         // 2N
+    ChannelBuffers fhtMagn;        // H + magnitudePadding
+    ChannelBuffers fhtMagnForm;    // H + magnitudePadding
+    ChannelBuffers fhtFreq;        // N: H real parts, then H imaginary parts
+    ChannelBuffers fhtBuff1;       // N + 1
+    ChannelBuffers fhtBuff2;       // N + 1
+    ChannelBuffers fhtInputPhase;  // N
+    ChannelBuffers fhtOutputPhase; // N
+
+    Buffer bassAnalysisWindow; // 2N
+    Buffer bassOutputWindow;   // 2N
+    Buffer bassEnvTemp;        // N + 1
+    Buffer bassEnergyBank;     // B
+    ByteBuffer bassLocks;      // B
+
+    ChannelBuffers bassMagn;        // B
+    ChannelBuffers bassMagnForm;    // B
+    ChannelBuffers bassFreq;        // 2B: B real parts, then B imaginary parts
+    ChannelBuffers bassBuff1;       // 2N
+    ChannelBuffers bassBuff2;       // 2N
+    ChannelBuffers bassBuff3;       // 2N
+    ChannelBuffers bassInputPhase;  // 2B
+    ChannelBuffers bassOutputPhase; // 2B
+};

@@ -1,0 +1,3 @@
+#include "Stages.h"
+
+void fillFormantCutoff (EngineState&) {}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// In-place radix-4 fast Hartley transform of a power-of-two length, single precision.
+// Tables are built once by create(); transform/forward/inverse allocate nothing.
+class HartleyTransform
+{
+public:
+    HartleyTransform() = default;
+    HartleyTransform (const HartleyTransform&) = delete;
+    HartleyTransform& operator= (const HartleyTransform&) = delete;
+
+    // Builds the twiddle and swap tables for `size` (a power of two, 8..65536),
+    // freeing any previous tables first. Returns false when memory runs out.
+    bool create (int size);
+
+    int getSize() const noexcept { return size; }
+
+    // x[k] <- sum_n x[n] (cos(2 pi n k / size) + sin(2 pi n k / size)); unnormalised.
+    void transform (float* x) const noexcept;
+    // transform, then the upper half reordered so bin k is (x[k], x[size/2 + k]).
+    void forward (float* x) const noexcept;
+    // Inverse of forward up to a factor of size.
+    void inverse (float* x) const noexcept;
+
+private:
+    int size = 0;
+    int oddPower = 0;
+    std::unique_ptr<float[]> twiddles;
+    std::unique_ptr<uint16_t[]> swapPairs; // pairs (i, d), flattened
+    int swapCount = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "EngineState.h"
+
+// The per-step stages that the scheduler drives, and the tables they need at creation.
+// All of them run on the engine's calling thread and allocate nothing.
+
+// Tables, filled once by initialisation.
+void fillOnsetThresholds (EngineState& s); // transThreshold
+void fillFormantCutoff (EngineState& s);   // formantCutoff
+void fillBassCrossover (EngineState& s);   // bassCrossover
+
+// One analysis step, in this order: analyseMainBand, analyseBassBand (each with its onset
+// counters), then advanceMainPhases, advanceBassPhases.
+void analyseMainBand (EngineState& s);
+void analyseBassBand (EngineState& s);
+void advanceMainPhases (EngineState& s);
+void advanceBassPhases (EngineState& s);
+
+// One synthesis step of both bands into outBuff.
+void synthesise (EngineState& s, SynthesisMode mode, bool forced);
+
+// Counts hopSize samples and, about every 80000 samples, brings the running phasors back
+// to unit length.
+void renormalisePhasors (EngineState& s);

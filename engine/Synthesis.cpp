@@ -1,0 +1,4 @@
+#include "Stages.h"
+
+void synthesise (EngineState&, SynthesisMode, bool) {}
+void renormalisePhasors (EngineState&) {}

@@ -1,0 +1,63 @@
+#pragma once
+
+// Public face of the spectral engine: a handle holding its table of fifteen operations
+// (the vtable, in the order below) and a pointer to its instance. No exception crosses
+// this interface; every operation answers with a status code or a count.
+//
+// Threading: an instance has no locks. All operations of one handle must be called from
+// one thread at a time; separate handles are independent.
+
+struct EngineState;
+
+namespace VelmarStatus
+{
+    constexpr int ok = 0;
+    constexpr int incorrectChannelCount = -10000;
+    constexpr int outOfMemory = -9999;
+    constexpr int instanceDoesNotExist = -9998;
+    constexpr int incompatibleSampleRate = -9997;
+    constexpr int notInitialised = -9996;
+    constexpr int valueOutOfRange = -9995;
+    constexpr int tooManyFramesRequested = -9994;
+    constexpr int nullSource = -9993;
+}
+
+// The user-facing text for a status code, or "" for codes without a message.
+const char* velmarErrorMessage (int status);
+
+class Velmar final
+{
+public:
+    // Real-time safe (no allocation, no locks): process, flush, getOutputAvailable,
+    // getFramesNeeded, pullOutput, pushInput, the setters, getNumChannels, setFreeze, reset.
+    virtual int setSampleRate (int sampleRate);
+    virtual int reset();
+    virtual int process();
+    virtual int flush();
+    virtual int getOutputAvailable();
+    virtual int getFramesNeeded();
+    virtual int pullOutput (float* dest, int frames);
+    virtual int pushInput (const float* src, int frames, int order);
+    virtual int setPitchSemitones (float semitones);
+    virtual int setPitchPercent (float percent);
+    virtual int setFormantSemitones (float semitones);
+    virtual int setFormantPercent (float percent);
+    virtual int setSpeedPercent (float percent);
+    virtual int getNumChannels();
+    virtual void setFreeze (bool on);
+
+    EngineState* instance = nullptr;
+};
+
+// Order arguments of pushInput.
+namespace PushOrder
+{
+    constexpr int forward = 0;
+    constexpr int reverse = 1;
+    constexpr int reverseToForward = 2;
+    constexpr int forwardToReverse = 3;
+}
+
+int createVelmar (Velmar** handle, int sampleRate, int numChannels);
+int initialiseVelmar (Velmar* handle, int sampleRate, int numChannels);
+int destroyVelmar (Velmar** handle);

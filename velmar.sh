@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Velmar's one entry point: installs what is missing, builds, then runs the app or the test suite.
+#   ./velmar.sh run     build Release and start the app
+#   ./velmar.sh test    build and run every test with CTest
+#   ./velmar.sh bench   build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_DIR=${VELMAR_BUILD_DIR:-build}
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  juce-modules-source libjack-jackd2-dev libasound2-dev
+  libflac-dev libvorbis-dev libogg-dev
+  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  librubberband-dev libsoundtouch-dev libfftw3-dev
+  xvfb xauth jackd2 jack-tools
+)
+
+install_missing_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_and_build() {
+  local type=$1
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+}
+
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
+
+case "${1:-}" in
+  run)
+    install_missing_packages
+    configure_and_build Release
+    with_display "$BUILD_DIR/app/Velmar_artefacts/Release/Velmar"
+    ;;
+  test)
+    install_missing_packages
+    configure_and_build Release
+    with_display ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+    ;;
+  bench)
+    install_missing_packages
+    configure_and_build Release
+    for b in "$BUILD_DIR"/bench/*_artefacts/Release/*; do [ -x "$b" ] && "$b"; done
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
