@@ -71,6 +71,11 @@ struct EngineState
     int primeCountdown = 0;
     int renormalisationCounter = 0;  // samples since the last phasor renormalisation
 
+    // Work done since creation (never reset): transforms run, counted per channel and band,
+    // so a benchmark can time exactly the same transforms elsewhere.
+    int64_t forwardTransformCount = 0;
+    int64_t inverseTransformCount = 0;
+
     HartleyTransform mainTransform; // length N
     HartleyTransform bassTransform; // length 2N
 

@@ -1,3 +1,101 @@
-#include "Stages.h"
+#include "BandStages.h"
+#include "BinLanes.h"
 
-void fillFormantCutoff (EngineState&) {}
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Smoothing coefficients run from exp (-pi/2 x 0.35) at bin 0 to exp (-pi/2 x 1.0) at the
+// top, so low bins, where partials lie far apart in bins, are smoothed harder.
+constexpr float cutoffStart = 0.35f;
+constexpr float cutoffSpan = 0.65f;
+constexpr float halfPi = 1.5707964f;
+// Lets a one-pole pass over a stretch of zeros stay out of the denormal range.
+constexpr float smoothingBias = 1e-30f;
+// Envelope floor: keeps near-silent regions from being boosted by the flattening, and the
+// level given to bins whose shifted source lies beyond the envelope.
+constexpr float envelopeFloor = 0.01f;
+
+// One backward and one forward one-pole pass; the forward pass floors the envelope, while
+// the running value carries on from the unfloored one.
+void smoothEnvelope (float* env, const float* cutoff, int count) noexcept
+{
+    float p = 0.0f;
+    for (int j = count - 1; j >= 0; --j)
+    {
+        env[j] = env[j] + ((p - env[j]) * cutoff[j] + smoothingBias);
+        p = env[j];
+    }
+
+    p = 0.0f;
+    for (int j = 0; j < count; ++j)
+    {
+        env[j] = env[j] + ((p - env[j]) * cutoff[j] + smoothingBias);
+        p = env[j];
+        if (env[j] < envelopeFloor)
+            env[j] = envelopeFloor;
+    }
+}
+
+// The envelope read at a fractional bin, or the floor beyond `readableBins` - 1.
+float envelopeAt (const float* env, float x, int readableBins) noexcept
+{
+    const int i = (int) x;
+    if (i < readableBins - 1)
+        return env[i] + (env[i + 1] - env[i]) * (x - (float) i);
+    return envelopeFloor;
+}
+}
+
+void fillFormantCutoff (EngineState& s)
+{
+    const int numBins = s.numBins;
+    const float step = cutoffSpan / (float) numBins;
+    float x = cutoffStart;
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        s.formantCutoff[k] = std::exp (-halfPi * x);
+        x += step;
+    }
+}
+
+void correctFormants (EngineState& s) noexcept
+{
+    const int numBins = s.numBins;
+    const int numBassBins = s.numBassBins;
+    const float factor = s.formantFactor;
+    float* env = s.fhtEnvTemp.get();
+
+    for (int ch = 0; ch < s.numChannels; ++ch)
+    {
+        const float* magn = s.fhtMagn[ch].get();
+        float* magnForm = s.fhtMagnForm[ch].get();
+        const float* bassMagn = s.bassMagn[ch].get();
+        float* bassMagnForm = s.bassMagnForm[ch].get();
+
+        std::copy (magn, magn + numBins, env);
+        smoothEnvelope (env, s.formantCutoff.get(), numBins);
+        smoothEnvelope (env, s.formantCutoff.get(), numBins);
+
+        forEachBin (numBins, [&] (auto lane, int k)
+        {
+            using L = decltype (lane);
+            (L::load (magn + k) / L::load (env + k)).store (magnForm + k);
+        });
+
+        // A bass bin is half a main bin wide.
+        for (int j = 0; j < numBassBins; ++j)
+            bassMagnForm[j] = bassMagn[j] / env[j / 2];
+
+        // Reading the envelope at a scaled position gathers from arbitrary bins, which the
+        // four-wide lanes cannot load; these two loops stay scalar.
+        for (int k = 0; k < numBins; ++k)
+            magnForm[k] *= envelopeAt (env, (float) k * factor, numBins);
+
+        // The bass band reads the same main-band envelope, so it may read as far as it does.
+        for (int j = 0; j < numBassBins; ++j)
+            bassMagnForm[j] *= envelopeAt (env, (float) j * factor * 0.5f, numBins);
+    }
+}

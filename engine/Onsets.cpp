@@ -1,3 +1,53 @@
-#include "Stages.h"
+#include "BandStages.h"
 
-void fillOnsetThresholds (EngineState&) {}
+#include <algorithm>
+
+namespace
+{
+// Energy growth per analysis step that marks an onset at 0 Hz and above the knee, at the
+// reference rate. Low bins need a larger jump because their energy beats more.
+constexpr float lowThreshold = 3.7f;
+constexpr float highThreshold = 1.4f;
+// The knee sits at 1600 Hz at the reference rate.
+constexpr float kneeHz = 1600.0f;
+// Shapes the fall from the low to the high threshold: steep at first, then flat.
+constexpr float kneeCurve = 0.21127598f;
+// A bin whose energy falls by more than this factor (or is silent) restarts too.
+constexpr float silenceRatio = 1e-8f;
+constexpr uint8_t saturatedCount = 255;
+}
+
+void fillOnsetThresholds (EngineState& s)
+{
+    const int numBins = s.numBins;
+    const float lo = s.rateScale * lowThreshold;
+    const float hi = s.rateScale * highThreshold;
+    const int knee = std::min ((int) ((float) s.fftSize * (s.rateScale * kneeHz) / s.sampleRate), numBins - 1);
+
+    float* threshold = s.transThreshold.get();
+
+    for (int k = 0; k < knee; ++k)
+    {
+        const float t = (float) k / (float) knee;
+        threshold[k] = lo + (hi - lo) * t / (t - (t - 1.0f) * kneeCurve);
+    }
+
+    std::fill (threshold + knee, threshold + numBins, hi);
+}
+
+void countOnsets (const EngineState& s, const BandLayout& band) noexcept
+{
+    const float* ratio = band.energy;
+    const float* threshold = s.transThreshold.get();
+    uint8_t* counter = band.onsetCounters;
+
+    for (int k = 0; k < band.numBins; ++k)
+    {
+        const float r = ratio[k];
+        // Written as "not at least" so that a NaN ratio restarts the bin as well.
+        if (! (r >= silenceRatio) || r > threshold[k >> band.thresholdShift])
+            counter[k] = 0;
+        else if (counter[k] != saturatedCount)
+            ++counter[k];
+    }
+}

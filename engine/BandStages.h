@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BandLayout.h"
+#include "Stages.h"
+
+// The band-generic halves of the stages in Stages.h. Each runs on the engine's calling
+// thread and must not allocate or lock.
+
+// Transforms each channel's frame, writes magnitudes and unit phasors, and turns the
+// band's energy into its ratio to the previous step.
+void analyseBand (EngineState& s, const BandLayout& band) noexcept;
+
+// Restarts the onset counter of every bin whose energy ratio jumped above its threshold or
+// fell to near silence, and counts the others up to 255.
+void countOnsets (const EngineState& s, const BandLayout& band) noexcept;
+
+// Phase change since the last analysis step per bin, or the absolute phase at an onset.
+void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept;
+
+// Fills bins 0 .. limit - 1 of one channel's synthesis frame from the running output
+// phasors: a leading or skipped step keeps only onset bins, forced (frozen) steps reset none.
+void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, int limit,
+                         SynthesisMode mode, bool forced) noexcept;
+
+// Brings the input and output phasors of bins 0 .. count - 1 back to unit length.
+void renormaliseBandPhasors (EngineState& s, const BandLayout& band, int count) noexcept;
+
+// Reshapes fhtMagnForm and bassMagnForm by the formant factor (only when it is not 1).
+void correctFormants (EngineState& s) noexcept;
+
+// Weights one channel's bass synthesis bins by the crossover; main-band weighting is the
+// complement, applied inside the main synthesis.
+void weightBassBins (EngineState& s, int channel) noexcept;
+void weightMainBins (EngineState& s, int channel, int limit) noexcept;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VELMAR_SSE_LANES 1
+#else
+ #define VELMAR_SSE_LANES 0
+#endif
+
+// The per-bin loops are written once over a "lane" type and run four bins at a time with
+// Float4, finishing a count that is not a multiple of four with Float1. Both lane types do
+// plain IEEE single-precision arithmetic, so a bin gives the same result in either.
+
+struct Float1
+{
+    using Mask = bool;
+    float v;
+
+    static Float1 load (const float* p) noexcept { return { *p }; }
+    static Float1 broadcast (float x) noexcept { return { x }; }
+    void store (float* p) const noexcept { *p = v; }
+
+    // True where the onset counter is 0.
+    static Mask countersAreZero (const uint8_t* counters) noexcept { return *counters == 0; }
+
+    friend Float1 operator+ (Float1 a, Float1 b) noexcept { return { a.v + b.v }; }
+    friend Float1 operator- (Float1 a, Float1 b) noexcept { return { a.v - b.v }; }
+    friend Float1 operator* (Float1 a, Float1 b) noexcept { return { a.v * b.v }; }
+    friend Float1 operator/ (Float1 a, Float1 b) noexcept { return { a.v / b.v }; }
+    friend Float1 squareRoot (Float1 a) noexcept { return { std::sqrt (a.v) }; }
+    friend Float1 select (Mask m, Float1 ifSet, Float1 otherwise) noexcept { return m ? ifSet : otherwise; }
+};
+
+#if VELMAR_SSE_LANES
+
+struct Float4
+{
+    using Mask = __m128;
+    __m128 v;
+
+    static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    static Mask countersAreZero (const uint8_t* counters) noexcept
+    {
+        int32_t packed;
+        std::memcpy (&packed, counters, sizeof (packed));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bytes = _mm_cvtsi32_si128 (packed);
+        const __m128i words = _mm_unpacklo_epi8 (bytes, zero);
+        const __m128i lanes = _mm_unpacklo_epi16 (words, zero);
+        return _mm_castsi128_ps (_mm_cmpeq_epi32 (lanes, zero));
+    }
+
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+    friend Float4 squareRoot (Float4 a) noexcept { return { _mm_sqrt_ps (a.v) }; }
+    friend Float4 select (Mask m, Float4 ifSet, Float4 otherwise) noexcept
+    {
+        return { _mm_or_ps (_mm_and_ps (m, ifSet.v), _mm_andnot_ps (m, otherwise.v)) };
+    }
+};
+
+#else
+
+// Portable form: four scalar lanes that the compiler may still vectorise.
+struct Float4
+{
+    struct Mask { bool lane[4]; };
+    float v[4];
+
+    static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+
+    static Mask countersAreZero (const uint8_t* c) noexcept
+    {
+        return { { c[0] == 0, c[1] == 0, c[2] == 0, c[3] == 0 } };
+    }
+
+    template <typename Op>
+    static Float4 map (Float4 a, Float4 b, Op op) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i) r.v[i] = op (a.v[i], b.v[i]);
+        return r;
+    }
+
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x + y; }); }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
+    friend Float4 squareRoot (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::sqrt (x); }); }
+    friend Float4 select (Mask m, Float4 ifSet, Float4 otherwise) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i) r.v[i] = m.lane[i] ? ifSet.v[i] : otherwise.v[i];
+        return r;
+    }
+};
+
+#endif
+
+// Calls body (Float4{}, k) for k = 0, 4, 8, ... while four bins remain, then body (Float1{}, k)
+// for the rest; the body picks its lane type from the first argument.
+template <typename Body>
+inline void forEachBin (int count, Body&& body) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+        body (Float4 {}, k);
+    for (; k < count; ++k)
+        body (Float1 {}, k);
+}
