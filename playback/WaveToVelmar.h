@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Velmar.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+// Destroys an engine handle together with its instance; a handle whose initialisation failed
+// has no instance and is only freed.
+struct VelmarDeleter
+{
+    void operator() (Velmar* engine) const noexcept;
+};
+
+using VelmarPtr = std::unique_ptr<Velmar, VelmarDeleter>;
+
+// The bridge between a decoded audio file and two engine instances. It holds the whole file
+// resampled to the output rate, feeds engine A (configuration "A") and engine B
+// (configuration "B") from it, and crossfades their outputs into one block.
+//
+// Threading contract:
+//  - loadWave runs on the message thread with the audio callback lock held.
+//  - renderNextBlock runs on the audio thread, renderOfflineBlock on the render thread; the
+//    audio callback lock keeps the two from ever running at the same time.
+//  - The flags, parameters, positions and range are single words that the message thread
+//    writes without a lock; the rendering thread loads each once where it needs it. `state`
+//    is stored last (release) by whoever changes it and loaded first (acquire) by a render,
+//    so a render that sees `playing` also sees the reset engines and the start positions.
+//  - State changes are announced as asynchronous change messages, possibly sent from the
+//    audio or render thread; listeners read whatever state holds when the message arrives.
+class WaveToVelmar : public juce::ChangeBroadcaster
+{
+public:
+    enum TransportState : int
+    {
+        playing = 0,
+        stopped = 1,
+        finishing = 2
+    };
+
+    // Values of interleaved frames that `scratch` holds: a gather or a pull larger than this
+    // is done in several pieces.
+    static constexpr int scratchSize = 25000;
+    // Offline blocks are this many samples long.
+    static constexpr int offlineBlockSize = 2048;
+    // Device blocks longer than this are rendered in pieces, so that one engine run never
+    // asks an engine to hold more output than its ring can keep.
+    static constexpr int maxFramesPerRun = 16384;
+    static constexpr int maxChannels = 8;
+
+    WaveToVelmar();
+    ~WaveToVelmar() override;
+
+    // Decodes the whole file and resamples it to deviceSampleRate, then builds both engines.
+    // Message thread, audio callback lock held. A file the engines cannot play (more than
+    // eight channels, an output rate outside the engine's range, a header that promises more
+    // audio than fits in memory, no audio at all) is refused with a reason fit to show the
+    // user; the previous wave, range and engines then stay as they were.
+    juce::Result loadWave (juce::AudioFormatReader& reader, double deviceSampleRate);
+
+    void setTransportState (TransportState newState);
+    void setStartOrSeek (juce::int64 sample);
+    void setRangeEnd (juce::int64 sample);
+
+    // Real-time: must not allocate or lock. Fills the block with the mix of both engines.
+    void renderNextBlock (const juce::AudioSourceChannelInfo& block);
+
+    // Render thread: renders up to offlineBlockSize samples of the mix into blockA, ignoring
+    // `loop` so that the range is rendered once. Returns the number of valid samples.
+    int renderOfflineBlock();
+
+    // Feeds one engine until it covers the output buffer, then pulls into it. Returns the
+    // number of samples written. Real-time: must not allocate or lock.
+    int runEngine (std::atomic<juce::int64>& position, juce::AudioBuffer<float>& output, Velmar* engine);
+
+    // Speed in percent for a speed control value (-24 ... 24); sets `reverse`.
+    float speedPercentForControl (float control);
+
+    // L, the number of samples of the wave at the device rate.
+    juce::int64 getLength() const noexcept { return wave.getNumSamples(); }
+    const juce::AudioBuffer<float>& getWave() const noexcept { return wave; }
+    const juce::AudioBuffer<float>& getBlockA() const noexcept { return blockA; }
+
+    // Interleaved frames: gathered input for a feed, pulled output before it is spread.
+    std::unique_ptr<float[]> scratch;
+
+    std::atomic<bool> reverse { false };     // current direction is backwards
+    std::atomic<bool> lastReverse { false }; // direction of the previous feed
+    std::atomic<bool> freeze { false };
+    std::atomic<bool> paused { false };
+
+    VelmarPtr engineA, engineB; // null until a file is loaded
+
+    std::atomic<juce::int64> positionA { 0 }; // next wave sample engine A reads
+    std::atomic<juce::int64> rangeStart { 0 };
+    std::atomic<juce::int64> rangeEnd { 0 };  // exclusive
+    std::atomic<juce::int64> positionB { 0 };
+
+    juce::AudioBuffer<float> wave;   // C channels x L samples at the device rate
+    juce::AudioBuffer<float> blockA; // offline output of engine A
+    juce::AudioBuffer<float> blockB; // output of engine B
+
+    // Play position for displays and render progress, in wave samples.
+    std::atomic<juce::int64> reportedPosition { 0 };
+    std::atomic<TransportState> state { stopped };
+
+    std::atomic<bool> loop { false };
+    std::atomic<float> pitchA { 0.0f }, pitchB { 0.0f };  // semitones
+    std::atomic<float> speedControl { 0.0f };              // -24 ... 24
+    std::atomic<float> mixAmount { 0.0f };                 // 0 = only A, 1 = only B
+    std::atomic<float> formantA { 0.0f }, formantB { 0.0f }; // semitones
+
+private:
+    void applyParameters();
+    void renderRealtimeRun (juce::AudioBuffer<float>& output);
+    float mixWeight() const noexcept;
+    void mixBIntoA (juce::AudioBuffer<float>& a, int count, int countB, float weight);
+    void endOfRange();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveToVelmar)
+};
