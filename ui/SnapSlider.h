@@ -20,6 +20,9 @@ public:
     int labelSet = 0;
 
 protected:
+    // The integer nearest to x; a value lying exactly halfway goes up, towards +infinity.
+    static double nearestHalfUp (double x);
+
     // True for the move that immediately follows text entry. The framework hands the parsed
     // text straight to snapValue, which consumes the flag, so typed values are never snapped.
     bool skipNextSnap = false;

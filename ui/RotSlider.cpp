@@ -1,0 +1,10 @@
+#include "RotSlider.h"
+
+#include "SliderText.h"
+
+RotSlider::~RotSlider() = default;
+
+juce::String RotSlider::getTextFromValue (double value)
+{
+    return threeDecimalText (value);
+}
