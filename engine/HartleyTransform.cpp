@@ -1,0 +1,236 @@
+#include "HartleyTransform.h"
+
+#include <cmath>
+#include <new>
+#include <utility>
+
+namespace
+{
+constexpr float sqrt2 = 1.4142135f;
+constexpr int twiddlesPerIndex = 6;
+
+int log2Of (int size)
+{
+    int bits = 0;
+    while ((1 << bits) < size)
+        ++bits;
+    return bits;
+}
+
+int reverseBits (int value, int bits)
+{
+    int reversed = 0;
+    for (int b = 0; b < bits; ++b)
+    {
+        reversed = (reversed << 1) | (value & 1);
+        value >>= 1;
+    }
+    return reversed;
+}
+
+// Quarter-block length of the first radix-4 pass: the first pass has already built
+// transforms of length 4 (even power of two) or 8 (odd power).
+int firstQuarterLength (int oddPower) { return oddPower != 0 ? 8 : 4; }
+
+int twiddleCountForStage (int quarter) { return twiddlesPerIndex * (quarter / 2 - 1); }
+
+// Length-4 transforms of every bit-reversed group of four.
+void firstPassOfFour (float* x, int size) noexcept
+{
+    for (float* g = x; g < x + size; g += 4)
+    {
+        const float s01 = g[0] + g[1], d01 = g[0] - g[1];
+        const float s23 = g[2] + g[3], d23 = g[2] - g[3];
+        g[0] = s01 + s23;
+        g[1] = d01 + d23;
+        g[2] = s01 - s23;
+        g[3] = d01 - d23;
+    }
+}
+
+// Length-8 transforms of every bit-reversed group of eight.
+void firstPassOfEight (float* x, int size) noexcept
+{
+    for (float* g = x; g < x + size; g += 8)
+    {
+        const float c1 = g[0] + g[1], s1 = g[0] - g[1];
+        const float c2 = g[2] + g[3], s2 = g[2] - g[3];
+        const float c3 = g[4] + g[5], s3 = g[4] - g[5];
+        const float c4 = g[6] + g[7], s4 = g[6] - g[7];
+        const float f0 = c1 + c2, f1 = c1 - c2, f2 = c3 + c4, f3 = c3 - c4;
+        const float g0 = s1 + s2, g1 = s1 - s2, g2 = sqrt2 * s3, g3 = sqrt2 * s4;
+        g[0] = f0 + f2;
+        g[4] = f0 - f2;
+        g[2] = f1 + f3;
+        g[6] = f1 - f3;
+        g[1] = g0 + g2;
+        g[5] = g0 - g2;
+        g[3] = g1 + g3;
+        g[7] = g1 - g3;
+    }
+}
+
+// Bit reversal leaves the four quarter transforms of a block in the order of the input
+// residues 0, 2, 1, 3 (mod 4), hence a0 at quarter 0, a2 at quarter 1, a1 at quarter 2.
+// Index 0 covers bins 0 and quarter/2, whose twiddles are 0 and pi/4.
+void butterflyWithoutTwiddle (float* b, int quarter) noexcept
+{
+    const int f = quarter, h = quarter / 2;
+    {
+        const float a0 = b[0], a2 = b[f], a1 = b[2 * f], a3 = b[3 * f];
+        const float s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = a1 - a3;
+        b[0] = s02 + s13;
+        b[f] = d02 + d13;
+        b[2 * f] = s02 - s13;
+        b[3 * f] = d02 - d13;
+    }
+    {
+        const float a0 = b[h], a2 = b[f + h], a1 = sqrt2 * b[2 * f + h], a3 = sqrt2 * b[3 * f + h];
+        const float s02 = a0 + a2, d02 = a0 - a2;
+        b[h] = s02 + a1;
+        b[f + h] = d02 + a3;
+        b[2 * f + h] = s02 - a1;
+        b[3 * f + h] = d02 - a3;
+    }
+}
+
+// Combines bins j and quarter - j of the four quarter transforms; t holds
+// cos/sin of j, 2j and 3j times the stage angle.
+void butterfly (float* b, int quarter, int j, const float* t) noexcept
+{
+    const int f = quarter;
+    const float a0 = b[j], b0 = b[f - j];
+    const float a2 = b[f + j], b2 = b[2 * f - j];
+    const float a1 = b[2 * f + j], b1 = b[3 * f - j];
+    const float a3 = b[3 * f + j], b3 = b[4 * f - j];
+
+    const float u1 = t[0] * a1 + t[1] * b1, v1 = t[0] * b1 - t[1] * a1;
+    const float u2 = t[2] * a2 + t[3] * b2, v2 = t[2] * b2 - t[3] * a2;
+    const float u3 = t[4] * a3 + t[5] * b3, v3 = t[4] * b3 - t[5] * a3;
+
+    b[j] = a0 + u2 + u1 + u3;
+    b[f + j] = a0 - u2 + v1 - v3;
+    b[2 * f + j] = a0 + u2 - u1 - u3;
+    b[3 * f + j] = a0 - u2 - v1 + v3;
+    b[f - j] = b0 - v2 + u1 - u3;
+    b[2 * f - j] = b0 + v2 - v1 - v3;
+    b[3 * f - j] = b0 - v2 - u1 + u3;
+    b[4 * f - j] = b0 + v2 + v1 + v3;
+}
+
+void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles) noexcept
+{
+    for (float* block = x; block < x + size; block += 4 * quarter)
+    {
+        butterflyWithoutTwiddle (block, quarter);
+        for (int j = 1; j < quarter / 2; ++j)
+            butterfly (block, quarter, j, stageTwiddles + twiddlesPerIndex * (j - 1));
+    }
+}
+} // namespace
+
+bool HartleyTransform::create (int newSize)
+{
+    twiddles.reset();
+    swapPairs.reset();
+    size = 0;
+    swapCount = 0;
+
+    const int bits = log2Of (newSize);
+    if (newSize < 8 || newSize > 65536 || (1 << bits) != newSize)
+        return false;
+
+    const int newOddPower = bits & 1;
+
+    int twiddleCount = 0;
+    for (int f = firstQuarterLength (newOddPower); 4 * f <= newSize; f *= 4)
+        twiddleCount += twiddleCountForStage (f);
+
+    int pairCount = 0;
+    for (int i = 1; i < newSize; ++i)
+        if (reverseBits (i, bits) < i)
+            ++pairCount;
+
+    // One spare element each so that sizes without stages or swaps still get a table.
+    twiddles.reset (new (std::nothrow) float[(size_t) twiddleCount + 1]);
+    swapPairs.reset (new (std::nothrow) uint16_t[2 * (size_t) pairCount + 1]);
+    if (twiddles == nullptr || swapPairs == nullptr)
+    {
+        twiddles.reset();
+        swapPairs.reset();
+        return false;
+    }
+
+    float* t = twiddles.get();
+    for (int f = firstQuarterLength (newOddPower); 4 * f <= newSize; f *= 4)
+    {
+        const int h = f / 2;
+        const float theta = 0.7853982f / (float) h;
+        for (int i = 1; i < h; ++i)
+        {
+            const double angle = (double) i * theta;
+            *t++ = (float) std::cos (angle);
+            *t++ = (float) std::sin (angle);
+            *t++ = (float) std::cos (2.0 * angle);
+            *t++ = (float) std::sin (2.0 * angle);
+            *t++ = (float) std::cos (3.0 * angle);
+            *t++ = (float) std::sin (3.0 * angle);
+        }
+    }
+
+    uint16_t* pair = swapPairs.get();
+    for (int i = 1; i < newSize; ++i)
+    {
+        const int d = reverseBits (i, bits);
+        if (d < i)
+        {
+            *pair++ = (uint16_t) i;
+            *pair++ = (uint16_t) d;
+        }
+    }
+
+    size = newSize;
+    oddPower = newOddPower;
+    swapCount = pairCount;
+    return true;
+}
+
+void HartleyTransform::transform (float* x) const noexcept
+{
+    for (int p = 0; p < swapCount; ++p)
+        std::swap (x[swapPairs[2 * p]], x[swapPairs[2 * p + 1]]);
+
+    if (oddPower != 0)
+        firstPassOfEight (x, size);
+    else
+        firstPassOfFour (x, size);
+
+    const float* stageTwiddles = twiddles.get();
+    for (int f = firstQuarterLength (oddPower); 4 * f <= size; f *= 4)
+    {
+        radix4Pass (x, size, f, stageTwiddles);
+        stageTwiddles += twiddleCountForStage (f);
+    }
+}
+
+namespace
+{
+// Puts H[size - k] at size/2 + k, so that bin k reads (x[k], x[size/2 + k]).
+void reverseUpperHalf (float* x, int size) noexcept
+{
+    for (int i = 1; i < size / 4; ++i)
+        std::swap (x[size - i], x[size / 2 + i]);
+}
+} // namespace
+
+void HartleyTransform::forward (float* x) const noexcept
+{
+    transform (x);
+    reverseUpperHalf (x, size);
+}
+
+void HartleyTransform::inverse (float* x) const noexcept
+{
+    reverseUpperHalf (x, size);
+    transform (x);
+}
