@@ -119,6 +119,13 @@ private:
     void renderRealtimeRun (juce::AudioBuffer<float>& output);
     float mixWeight() const noexcept;
     void mixBIntoA (juce::AudioBuffer<float>& a, int count, int countB, float weight);
+
+    // Copies the wave frames one engine request needs into `scratch`; returns how many.
+    // Sets rangeEnded when the play range ran out (never when looping).
+    int gatherFrames (juce::int64 position, int framesWanted, bool backwards, bool steadyBackwards,
+                      bool looping, bool& rangeEnded) noexcept;
+    juce::int64 advance (juce::int64 position, int frames, bool backwards, bool looping) const noexcept;
+    void pullInto (Velmar& engine, juce::AudioBuffer<float>& output, int count) noexcept;
     void endOfRange();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveToVelmar)
