@@ -1,0 +1,243 @@
+// The synthesis step on spectra written straight into an instance: the phase rule of each
+// mode, the overlap-add, the pitch band limit with its fade, and the renormalisation.
+#include "helpers/EngineDriver.h"
+#include "helpers/TestSignals.h"
+
+#include "BandLayout.h"
+#include "Stages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+using Phasor = std::complex<float>;
+
+Phasor read (const EngineState::ChannelBuffers& table, int imag, int bin)
+{
+    return { table[0][bin], table[0][bin + imag] };
+}
+
+void write (EngineState::ChannelBuffers& table, int imag, int bin, Phasor p)
+{
+    table[0][bin] = p.real();
+    table[0][bin + imag] = p.imag();
+}
+
+// Unit phasors at pseudo-random angles, every third bin an onset, magnitudes of 1.
+void prepareBand (const BandLayout& band, uint32_t seed)
+{
+    const auto angles = TestSignals::noise (2 * band.numBins, 3.14159f, seed);
+    for (int k = 0; k < band.numBins; ++k)
+    {
+        write (*band.phaseAdvance, band.phasorImag, k, std::polar (1.0f, angles[(size_t) k]));
+        write (*band.outputPhase, band.phasorImag, k, std::polar (1.0f, angles[(size_t) (band.numBins + k)]));
+        (*band.magnitudes)[0][k] = 1.0f;
+        band.onsetCounters[k] = k % 3 == 0 ? 0 : 5;
+    }
+}
+
+// The Hartley spectrum of a synthesised time frame, scaled back to the bins' values.
+std::vector<float> spectrumOf (const float* frame, HartleyTransform& transform)
+{
+    std::vector<float> x (frame, frame + transform.getSize());
+    transform.forward (x.data());
+    for (auto& v : x)
+        v /= (float) transform.getSize();
+    return x;
+}
+
+struct ModeCase
+{
+    SynthesisMode mode;
+    bool forced;
+    const char* name;
+};
+
+class SynthesisModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
+{
+    const auto c = GetParam();
+    EngineDriver driver (44100, 1);
+    auto& s = driver.state();
+    s.currentPitch = 1.0f;
+    const bool advancing = c.mode == SynthesisMode::single || c.mode == SynthesisMode::closing;
+
+    for (auto band : { mainBandLayout (s), bassBandLayout (s) })
+    {
+        prepareBand (band, band.numBins);
+        std::vector<Phasor> before;
+        for (int k = 0; k < band.numBins; ++k)
+            before.push_back (read (*band.outputPhase, band.phasorImag, k));
+
+        synthesise (s, c.mode, c.forced);
+
+        for (int k = 0; k < band.numBins; ++k)
+        {
+            const Phasor f = read (*band.phaseAdvance, band.phasorImag, k);
+            const Phasor o = before[(size_t) k];
+            const bool onset = ! c.forced && band.onsetCounters[k] == 0;
+            const Phasor expected = onset ? f : advancing ? Phasor (o.real() * f.real() - o.imag() * f.imag(),
+                                                                    o.real() * f.imag() + o.imag() * f.real())
+                                                          : o;
+            const Phasor actual = read (*band.outputPhase, band.phasorImag, k);
+            ASSERT_FLOAT_EQ (actual.real(), expected.real()) << c.name << " bin " << k;
+            ASSERT_FLOAT_EQ (actual.imag(), expected.imag()) << c.name << " bin " << k;
+        }
+    }
+}
+
+TEST_P (SynthesisModes, OnlySoundingBinsReachTheFrame)
+{
+    const auto c = GetParam();
+    if (c.mode == SynthesisMode::skipped)
+        GTEST_SKIP() << "a skipped frame is never added, so its content is not defined";
+
+    EngineDriver driver (44100, 1);
+    auto& s = driver.state();
+    s.currentPitch = 1.0f;
+    const auto main = mainBandLayout (s);
+    prepareBand (main, 11);
+    prepareBand (bassBandLayout (s), 12);
+    const bool advancing = c.mode == SynthesisMode::single || c.mode == SynthesisMode::closing;
+
+    synthesise (s, c.mode, c.forced);
+
+    const auto spectrum = spectrumOf (s.fhtBuff2[0].get(), s.mainTransform);
+    for (int k = 1; k < s.numBins; ++k)
+    {
+        const bool sounds = advancing || (! c.forced && s.fhtLocks[k] == 0);
+        const float weight = 2 * k < s.numBassBins ? 1.0f - s.bassCrossover[2 * k] : 1.0f;
+        const Phasor o = read (s.fhtOutputPhase, s.numBins, k);
+        const Phasor expected = sounds ? s.synthesisScale * weight * o : Phasor();
+        // Round trip through two single-precision transforms: 1e-3 of a bin's amplitude.
+        ASSERT_NEAR (spectrum[(size_t) k], expected.real(), s.synthesisScale * 1e-3f) << c.name << " bin " << k;
+        ASSERT_NEAR (spectrum[(size_t) (s.numBins + k)], expected.imag(), s.synthesisScale * 1e-3f) << c.name << " bin " << k;
+    }
+}
+
+TEST_P (SynthesisModes, OverlapAddShiftsOnlyWhenAFrameOpensAHop)
+{
+    const auto c = GetParam();
+    EngineDriver driver (44100, 1);
+    auto& s = driver.state();
+    prepareBand (mainBandLayout (s), 5);
+    prepareBand (bassBandLayout (s), 6);
+    const int n = s.fftSize, bassN = s.bassFftSize, hop = s.hopSize;
+    std::vector<float> old (s.outBuff[0].get(), s.outBuff[0].get() + bassN);
+    for (int j = 0; j < bassN; ++j)
+        old[(size_t) j] = s.outBuff[0][j] = 0.001f * (float) j;
+    s.headSpeed = 3.0f;
+
+    synthesise (s, c.mode, c.forced);
+
+    const float* out = s.outBuff[0].get();
+    if (c.mode == SynthesisMode::skipped)
+    {
+        for (int j = 0; j < bassN; ++j)
+            ASSERT_EQ (out[j], old[(size_t) j]) << "position " << j;
+        return;
+    }
+
+    // The closing frame makes up for the skipped frames of its group.
+    const float gain = c.mode == SynthesisMode::closing ? 1.5f - 0.09f * std::pow (3.0f, 0.25f) : 1.0f;
+    for (int j = 0; j < bassN; ++j)
+    {
+        float added = s.bassOutputWindow[j] * s.bassBuff3[0][j] * gain;
+        if (j < n)
+            added += s.fhtOutputWindow[j] * s.fhtBuff2[0][j] * gain;
+        const float carried = c.mode == SynthesisMode::closing ? old[(size_t) j]
+                            : j + hop < bassN ? old[(size_t) (j + hop)] : 0.0f;
+        ASSERT_NEAR (out[j], carried + added, 1e-5f) << "position " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, SynthesisModes, ::testing::Values (
+    ModeCase { SynthesisMode::single, false, "single" },
+    ModeCase { SynthesisMode::leading, false, "leading" },
+    ModeCase { SynthesisMode::skipped, false, "skipped" },
+    ModeCase { SynthesisMode::closing, false, "closing" },
+    ModeCase { SynthesisMode::single, true, "frozen" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+struct LimitCase
+{
+    float pitch;
+    int limit;
+};
+
+class PitchBandLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P (PitchBandLimit, BinsAboveTheLimitAreSilentAndTheLastSixtyFourFade)
+{
+    const auto c = GetParam();
+    EngineDriver driver (44100, 1);
+    auto& s = driver.state();
+    s.currentPitch = c.pitch;
+    const auto main = mainBandLayout (s);
+    prepareBand (main, 21);
+    std::fill (s.fhtLocks.get(), s.fhtLocks.get() + s.numBins, 200);
+    std::vector<Phasor> before;
+    for (int k = 0; k < s.numBins; ++k)
+        before.push_back (read (s.fhtOutputPhase, s.numBins, k));
+
+    synthesise (s, SynthesisMode::single, false);
+
+    const auto spectrum = spectrumOf (s.fhtBuff2[0].get(), s.mainTransform);
+    const int fadeStart = c.limit < s.numBins ? c.limit - 64 : s.numBins;
+    for (int k = s.numBassBins / 2; k < s.numBins; ++k)
+    {
+        const float level = std::hypot (spectrum[(size_t) k], spectrum[(size_t) (s.numBins + k)]) / s.synthesisScale;
+        const float expected = k >= c.limit ? 0.0f
+                             : k >= fadeStart ? s.fhtOutputWindow[s.numBins + (k - fadeStart) * s.numBins / 64]
+                                              : 1.0f;
+        // 1e-3: transform round trip in single precision.
+        ASSERT_NEAR (level, expected, 1e-3f) << "bin " << k;
+        if (k >= c.limit)
+        {
+            ASSERT_EQ (read (s.fhtOutputPhase, s.numBins, k), before[(size_t) k]) << "bin " << k << " must keep its phase";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Pitches, PitchBandLimit, ::testing::Values (
+    LimitCase { 0.5f, 512 }, LimitCase { 1.0f, 512 }, LimitCase { 1.01f, 506 },
+    LimitCase { 2.0f, 256 }, LimitCase { 3.0f, 170 }));
+
+TEST (Renormalisation, RunsOnceEightyThousandSamplesHavePassed)
+{
+    EngineDriver driver (44100, 1);
+    auto& s = driver.state();
+    s.currentPitch = 2.0f; // main band limit 256
+    s.renormalisationCounter = 0;
+    for (auto band : { mainBandLayout (s), bassBandLayout (s) })
+        for (int k = 0; k < band.numBins; ++k)
+        {
+            write (*band.outputPhase, band.phasorImag, k, { 0.0f, -2.0f });
+            write (*band.inputPhase, band.phasorImag, k, { 1.5f, 0.0f });
+        }
+
+    const int callsBelowInterval = 80000 / s.hopSize; // 312 calls reach 79872 samples
+    for (int i = 0; i < callsBelowInterval; ++i)
+        renormalisePhasors (s);
+    EXPECT_EQ (std::abs (read (s.fhtOutputPhase, s.numBins, 0)), 2.0f) << "renormalised too early";
+
+    renormalisePhasors (s);
+
+    EXPECT_EQ (s.renormalisationCounter, 0);
+    for (auto band : { mainBandLayout (s), bassBandLayout (s) })
+    {
+        const int renormalised = band.numBins == s.numBins ? 256 : band.numBins;
+        for (int k = 0; k < band.numBins; ++k)
+        {
+            const float length = k < renormalised ? 1.0f : 2.0f;
+            ASSERT_NEAR (std::abs (read (*band.outputPhase, band.phasorImag, k)), length, 1e-6f) << "bin " << k;
+            ASSERT_NEAR (std::abs (read (*band.inputPhase, band.phasorImag, k)), k < renormalised ? 1.0f : 1.5f, 1e-6f);
+        }
+    }
+}
+}

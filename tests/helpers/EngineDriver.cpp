@@ -1,0 +1,53 @@
+#include "EngineDriver.h"
+
+#include <stdexcept>
+#include <string>
+
+EngineDriver::EngineDriver (int sampleRate, int channels) : numChannels (channels)
+{
+    const int status = createVelmar (&handle, sampleRate, numChannels);
+    if (status != VelmarStatus::ok)
+        throw std::runtime_error ("createVelmar failed: " + std::to_string (status));
+}
+
+EngineDriver::~EngineDriver()
+{
+    destroyVelmar (&handle);
+}
+
+void EngineDriver::pullInto (std::vector<float>& output)
+{
+    const int available = handle->getOutputAvailable();
+    const size_t oldSize = output.size();
+    output.resize (oldSize + (size_t) available * (size_t) numChannels);
+    handle->pullOutput (output.data() + oldSize, available);
+}
+
+bool EngineDriver::step (const std::vector<float>& input, size_t& position, std::vector<float>& output)
+{
+    const int needed = handle->getFramesNeeded();
+    const size_t remainingFrames = (input.size() - position) / (size_t) numChannels;
+    if ((size_t) needed > remainingFrames)
+        return false;
+
+    handle->pushInput (input.data() + position, needed, PushOrder::forward);
+    position += (size_t) needed * (size_t) numChannels;
+    handle->process();
+    pullInto (output);
+    return true;
+}
+
+std::vector<float> EngineDriver::processAll (const std::vector<float>& input)
+{
+    std::vector<float> output;
+    size_t position = 0;
+    while (handle->getFramesNeeded() > 0 && step (input, position, output))
+    {
+    }
+
+    const int rest = (int) ((input.size() - position) / (size_t) numChannels);
+    handle->pushInput (input.data() + position, rest, PushOrder::forward);
+    handle->flush();
+    pullInto (output);
+    return output;
+}
