@@ -18,8 +18,9 @@ constexpr float tickHalfLength = 12.0f;
 constexpr float labelWidth = 32.0f;
 constexpr float labelHeight = 9.0f;
 
-// The grip is drawn a little right of and below the thumb position, so that its shadow, which
-// the artwork offsets down and to the right, balances it on the track.
+// Relative to the thumb position on the centre line. The box sits a little right of and below
+// the position because the artwork's grip body fills its upper left and the shadow its lower
+// right: this way the body itself is centred on the position.
 const juce::Rectangle<float> thumbArea { -15.0f, -9.0f, 34.0f, 21.0f };
 
 void strokeTrack (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float width, juce::Colour colour)
