@@ -17,25 +17,30 @@ constexpr float smoothingBias = 1e-30f;
 // level given to bins whose shifted source lies beyond the envelope.
 constexpr float envelopeFloor = 0.01f;
 
-// One backward and one forward one-pole pass; the forward pass floors the envelope, while
-// the running value carries on from the unfloored one.
-void smoothEnvelope (float* env, const float* cutoff, int count) noexcept
+// One backward and one forward one-pole pass over the envelopes of all channels. The
+// channels run side by side so that their independent recurrences overlap in the pipeline;
+// each channel's arithmetic is exactly that of a pass of its own. The forward pass floors
+// the envelope, while the running value carries on from the unfloored one.
+void smoothEnvelopes (float* const* envelopes, int numChannels, const float* cutoff, int count) noexcept
 {
-    float p = 0.0f;
+    float p[EngineState::maxChannels] = {};
     for (int j = count - 1; j >= 0; --j)
-    {
-        env[j] = env[j] + ((p - env[j]) * cutoff[j] + smoothingBias);
-        p = env[j];
-    }
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float& e = envelopes[ch][j];
+            e = e + ((p[ch] - e) * cutoff[j] + smoothingBias);
+            p[ch] = e;
+        }
 
-    p = 0.0f;
+    std::fill (p, p + numChannels, 0.0f);
     for (int j = 0; j < count; ++j)
-    {
-        env[j] = env[j] + ((p - env[j]) * cutoff[j] + smoothingBias);
-        p = env[j];
-        if (env[j] < envelopeFloor)
-            env[j] = envelopeFloor;
-    }
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float& e = envelopes[ch][j];
+            e = e + ((p[ch] - e) * cutoff[j] + smoothingBias);
+            p[ch] = e;
+            e = e < envelopeFloor ? envelopeFloor : e;
+        }
 }
 
 // The envelope read at a fractional bin, or the floor beyond `readableBins` - 1.
@@ -61,23 +66,34 @@ void fillFormantCutoff (EngineState& s)
     }
 }
 
+// Real-time: must not allocate or lock.
 void correctFormants (EngineState& s) noexcept
 {
     const int numBins = s.numBins;
     const int numBassBins = s.numBassBins;
+    const int numChannels = s.numChannels;
     const float factor = s.formantFactor;
-    float* env = s.fhtEnvTemp.get();
 
-    for (int ch = 0; ch < s.numChannels; ++ch)
+    // Each channel's envelope is kept in its main synthesis frame, which is free until the
+    // synthesis fills it right after this correction; one buffer per channel lets the
+    // channels be smoothed side by side.
+    float* envelopes[EngineState::maxChannels] = {};
+    for (int ch = 0; ch < numChannels; ++ch)
     {
+        envelopes[ch] = s.fhtBuff2[ch].get();
+        std::copy (s.fhtMagn[ch].get(), s.fhtMagn[ch].get() + numBins, envelopes[ch]);
+    }
+
+    smoothEnvelopes (envelopes, numChannels, s.formantCutoff.get(), numBins);
+    smoothEnvelopes (envelopes, numChannels, s.formantCutoff.get(), numBins);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* env = envelopes[ch];
         const float* magn = s.fhtMagn[ch].get();
         float* magnForm = s.fhtMagnForm[ch].get();
         const float* bassMagn = s.bassMagn[ch].get();
         float* bassMagnForm = s.bassMagnForm[ch].get();
-
-        std::copy (magn, magn + numBins, env);
-        smoothEnvelope (env, s.formantCutoff.get(), numBins);
-        smoothEnvelope (env, s.formantCutoff.get(), numBins);
 
         forEachBin (numBins, [&] (auto lane, int k)
         {
