@@ -55,7 +55,9 @@ case "${1:-}" in
   bench)
     install_missing_packages
     configure_and_build Release
-    for b in "$BUILD_DIR"/bench/*_artefacts/Release/*; do [ -x "$b" ] && "$b"; done
+    for b in "$BUILD_DIR"/bench/*_artefacts/Release/* "$BUILD_DIR"/bench/*_bench; do
+      if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
+    done
     ;;
   *)
     echo "usage: $0 run|test|bench" >&2

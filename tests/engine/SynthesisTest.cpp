@@ -91,12 +91,12 @@ TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
     }
 }
 
-TEST_P (SynthesisModes, OnlySoundingBinsReachTheFrame)
+// A skipped frame is never added, so only the other modes have a frame to inspect.
+class SoundingModes : public SynthesisModes {};
+
+TEST_P (SoundingModes, OnlySoundingBinsReachTheFrame)
 {
     const auto c = GetParam();
-    if (c.mode == SynthesisMode::skipped)
-        GTEST_SKIP() << "a skipped frame is never added, so its content is not defined";
-
     EngineDriver driver (44100, 1);
     auto& s = driver.state();
     s.currentPitch = 1.0f;
@@ -160,6 +160,13 @@ INSTANTIATE_TEST_SUITE_P (Modes, SynthesisModes, ::testing::Values (
     ModeCase { SynthesisMode::single, false, "single" },
     ModeCase { SynthesisMode::leading, false, "leading" },
     ModeCase { SynthesisMode::skipped, false, "skipped" },
+    ModeCase { SynthesisMode::closing, false, "closing" },
+    ModeCase { SynthesisMode::single, true, "frozen" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (Modes, SoundingModes, ::testing::Values (
+    ModeCase { SynthesisMode::single, false, "single" },
+    ModeCase { SynthesisMode::leading, false, "leading" },
     ModeCase { SynthesisMode::closing, false, "closing" },
     ModeCase { SynthesisMode::single, true, "frozen" }),
     [] (const auto& info) { return std::string (info.param.name); });
