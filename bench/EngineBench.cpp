@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <soundtouch/SoundTouch.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,9 @@ constexpr int sampleRate = 44100;
 constexpr int numChannels = 2;
 constexpr double materialSeconds = 60.0;
 constexpr int blockFrames = 512;
+// Each measurement is the best of this many runs, so that other work on the machine
+// (which only ever slows a run down) disturbs every contender alike.
+constexpr int repeats = 3;
 
 struct Setting
 {
@@ -40,6 +44,15 @@ const Setting settings[] = {
 };
 
 using Clock = std::chrono::steady_clock;
+
+template <typename Run>
+double bestOf (Run&& run)
+{
+    double best = run();
+    for (int i = 1; i < repeats; ++i)
+        best = std::min (best, run());
+    return best;
+}
 
 double secondsSince (Clock::time_point start)
 {
@@ -232,15 +245,19 @@ int main()
     std::printf ("Velmar memory per instance (stereo, %d Hz): %.2f MiB\n\n", sampleRate,
                  memoryPerInstance() / (1024.0 * 1024.0));
 
+    std::printf ("Each time is the best of %d runs.\n\n", repeats);
+
     for (const auto& setting : settings)
     {
-        const auto velmar = runVelmar (setting, material);
+        auto velmar = runVelmar (setting, material);
+        for (int i = 1; i < repeats; ++i)
+            velmar.seconds = std::min (velmar.seconds, runVelmar (setting, material).seconds);
         std::printf ("%s (%lld output frames from Velmar)\n", setting.name, velmar.outputFrames);
         std::printf ("  %-34s %8.3f s %9.1fx real time\n", "Velmar", velmar.seconds, materialSeconds / velmar.seconds);
-        printRow ("Rubber Band R2 (faster), formants", runRubberBand (setting, channels, false), velmar.seconds);
-        printRow ("Rubber Band R3 (finer), formants", runRubberBand (setting, channels, true), velmar.seconds);
-        printRow ("SoundTouch", runSoundTouch (setting, material), velmar.seconds);
-        const double floor = runTransformFloor (velmar);
+        printRow ("Rubber Band R2 (faster), formants", bestOf ([&] { return runRubberBand (setting, channels, false); }), velmar.seconds);
+        printRow ("Rubber Band R3 (finer), formants", bestOf ([&] { return runRubberBand (setting, channels, true); }), velmar.seconds);
+        printRow ("SoundTouch", bestOf ([&] { return runSoundTouch (setting, material); }), velmar.seconds);
+        const double floor = bestOf ([&] { return runTransformFloor (velmar); });
         std::printf ("  %-34s %8.3f s %9.1fx real time   Velmar/floor %5.2f  (%lld forward, %lld inverse)\n",
                      "FFTW transform floor", floor, materialSeconds / floor, velmar.seconds / floor,
                      (long long) velmar.forwardTransforms, (long long) velmar.inverseTransforms);

@@ -13,13 +13,13 @@ constexpr float energyFloor = 1e-30f;
 // Magnitudes and unit phasors of one channel; adds the bins' energy into `energy`.
 // The phasor uses an exact reciprocal: the running output phasors multiply these every
 // hop, and a coarse estimate would let their length drift between renormalisations.
-void measureBins (const float* specRe, const float* specIm, float* phasorRe, float* phasorIm,
+void measureBins (const float* spectrumRe, const float* spectrumIm, float* phasorRe, float* phasorIm,
                   float* magnitudes, float* energy, int count) noexcept
 {
     forEachBin (count, [&] (auto lane, int k)
     {
         using L = decltype (lane);
-        const L re = L::load (specRe + k), im = L::load (specIm + k);
+        const L re = L::load (spectrumRe + k), im = L::load (spectrumIm + k);
         const L e = re * re + im * im;
         (L::load (energy + k) + e).store (energy + k);
         const L m = squareRoot (e + L::broadcast (magnitudeFloor));

@@ -28,7 +28,7 @@ void renormaliseBandPhasors (EngineState& s, const BandLayout& band, int count) 
 // Reshapes fhtMagnForm and bassMagnForm by the formant factor (only when it is not 1).
 void correctFormants (EngineState& s) noexcept;
 
-// Weights one channel's bass synthesis bins by the crossover; main-band weighting is the
-// complement, applied inside the main synthesis.
+// Splits each frequency between the bands: one channel's bass synthesis bins are weighted
+// by the crossover, its main bins below `limit` by the complement at the same frequency.
 void weightBassBins (EngineState& s, int channel) noexcept;
 void weightMainBins (EngineState& s, int channel, int limit) noexcept;
