@@ -469,15 +469,17 @@ int WaveToVelmar::runEngine (std::atomic<juce::int64>& position, juce::AudioBuff
     }
 
     position.store (readPosition, relaxed);
-    reportedPosition.store (juce::jmax ((juce::int64) 0, readPosition - numSamples), relaxed);
-
     const auto current = state.load (acquire);
 
     if (current == stopped)
     {
+        // The run that stopped playback left the play position at the range start; a later
+        // run in the same block must not move it back to where its own engine stood.
         output.clear();
         return numSamples;
     }
+
+    reportedPosition.store (juce::jmax ((juce::int64) 0, readPosition - numSamples), relaxed);
 
     if (current == finishing)
     {

@@ -1,0 +1,257 @@
+#include "RenderOptions.h"
+
+#include "SpeedControl.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// Semitone range of the pitch and formant controls, mix range of the mix knob.
+constexpr double semitoneLimit = 24.0;
+// Speeds the speed control reaches, in percent of the original.
+constexpr double slowestSpeed = 25.0, fastestSpeed = 400.0, fastestBackwardsSpeed = 100.0;
+// Output rates the engine runs at.
+constexpr juce::int64 lowestRate = 32000, highestRate = 196000;
+
+juce::Result fail (const juce::String& where, const juce::String& reason)
+{
+    return juce::Result::fail (where + ": " + reason);
+}
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    char* end = nullptr;
+    errno = 0;
+    const auto value = std::strtod (utf8.c_str(), &end);
+
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (value))
+        return {};
+
+    return value;
+}
+
+std::optional<juce::int64> parseWholeNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    char* end = nullptr;
+    errno = 0;
+    const auto value = std::strtoll (utf8.c_str(), &end, 10);
+
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || errno == ERANGE)
+        return {};
+
+    return (juce::int64) value;
+}
+
+juce::Result parseSpeed (const juce::String& option, const juce::String& text, RenderOptions& options)
+{
+    const auto number = parseNumber (text.trimEnd().trimCharactersAtEnd ("%"));
+
+    if (! number)
+        return fail (option, "'" + text + "' is not a number");
+
+    const auto percent = *number;
+    const auto forwardsOk = percent >= slowestSpeed && percent <= fastestSpeed;
+    const auto backwardsOk = percent <= -slowestSpeed && percent >= -fastestBackwardsSpeed;
+
+    if (! forwardsOk && ! backwardsOk)
+        return fail (option, text + " is outside 25 ... 400 (forwards) and -100 ... -25 (backwards)");
+
+    options.speedControl = speedControlForPercent (percent);
+    return juce::Result::ok();
+}
+
+// An option that takes a number within [low, high] and stores it.
+struct NumberOption
+{
+    const char* name;
+    double low, high;
+    std::function<void (RenderOptions&, double)> store;
+};
+
+const std::vector<NumberOption>& numberOptions()
+{
+    static const std::vector<NumberOption> table {
+        { "--pitch", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.pitchA = (float) v; } },
+        { "--formant", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.formantA = (float) v; } },
+        { "--pitch-b", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.pitchB = (float) v; } },
+        { "--formant-b", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.formantB = (float) v; } },
+        { "--mix", 0.0, 1.0, [] (RenderOptions& o, double v) { o.mix = (float) v; } },
+    };
+    return table;
+}
+
+// An option that takes a whole number within [low, high].
+struct WholeOption
+{
+    const char* name;
+    juce::int64 low, high;
+    std::function<void (RenderOptions&, juce::int64)> store;
+};
+
+const std::vector<WholeOption>& wholeOptions()
+{
+    static const std::vector<WholeOption> table {
+        { "--start", 0, std::numeric_limits<juce::int64>::max(), [] (RenderOptions& o, juce::int64 v) { o.start = v; } },
+        { "--end", 1, std::numeric_limits<juce::int64>::max(), [] (RenderOptions& o, juce::int64 v) { o.end = v; } },
+        { "--rate", lowestRate, highestRate, [] (RenderOptions& o, juce::int64 v) { o.rate = (int) v; } },
+    };
+    return table;
+}
+
+juce::String rangeText (double low, double high)
+{
+    return juce::String (low) + " ... " + juce::String (high);
+}
+
+// Handles an option with a value; `known` tells whether the name was one of them.
+juce::Result parseValueOption (const juce::String& option, const juce::String& value, RenderOptions& options, bool& known)
+{
+    known = true;
+
+    if (option == "--speed")
+        return parseSpeed (option, value, options);
+
+    for (const auto& entry : numberOptions())
+    {
+        if (option != entry.name)
+            continue;
+
+        const auto number = parseNumber (value);
+
+        if (! number)
+            return fail (option, "'" + value + "' is not a number");
+
+        if (*number < entry.low || *number > entry.high)
+            return fail (option, value + " is outside " + rangeText (entry.low, entry.high));
+
+        entry.store (options, *number);
+        return juce::Result::ok();
+    }
+
+    for (const auto& entry : wholeOptions())
+    {
+        if (option != entry.name)
+            continue;
+
+        const auto number = parseWholeNumber (value);
+
+        if (! number)
+            return fail (option, "'" + value + "' is not a whole number");
+
+        if (*number < entry.low || *number > entry.high)
+            return fail (option, value + (entry.high == std::numeric_limits<juce::int64>::max()
+                                              ? " is below " + juce::String (entry.low)
+                                              : " is outside " + juce::String (entry.low) + " ... " + juce::String (entry.high)));
+
+        entry.store (options, *number);
+        return juce::Result::ok();
+    }
+
+    known = false;
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
+{
+    juce::StringArray positional;
+    bool naturalise = false, formantGiven = false, formantBGiven = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (! argument.startsWith ("-") || argument == "-")
+        {
+            positional.add (argument);
+            continue;
+        }
+
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--float")
+            options.floatOutput = true;
+        else if (argument == "--quiet")
+            options.quiet = true;
+        else if (argument == "--naturalise")
+            naturalise = true;
+        else
+        {
+            const auto hasValue = i + 1 < arguments.size();
+            bool known = false;
+            const auto result = parseValueOption (argument, hasValue ? arguments[i + 1] : juce::String(), options, known);
+
+            if (! known)
+                return fail (argument, "unknown option (see --help)");
+
+            if (! hasValue)
+                return fail (argument, "needs a value");
+
+            if (result.failed())
+                return result;
+
+            formantGiven = formantGiven || argument == "--formant";
+            formantBGiven = formantBGiven || argument == "--formant-b";
+            ++i;
+        }
+    }
+
+    if (options.help)
+        return juce::Result::ok();
+
+    if (positional.size() < 2)
+        return juce::Result::fail ("needs an INPUT file and an OUTPUT.wav file (see --help)");
+
+    if (positional.size() > 2)
+        return fail (positional[2], "unexpected argument; only INPUT and OUTPUT are taken");
+
+    if (naturalise && (formantGiven || formantBGiven))
+        return fail ("--naturalise", "sets the formants itself and cannot be combined with "
+                                         + juce::String (formantGiven ? "--formant" : "--formant-b"));
+
+    if (naturalise)
+    {
+        options.formantA = -options.pitchA;
+        options.formantB = -options.pitchB;
+    }
+
+    if (options.start && options.end && *options.end <= *options.start)
+        return fail ("--end", juce::String (*options.end) + " is not after --start " + juce::String (*options.start));
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.input = cwd.getChildFile (positional[0]);
+    options.output = cwd.getChildFile (positional[1]);
+    return juce::Result::ok();
+}
+
+juce::String renderUsage()
+{
+    return "usage: velmar-render INPUT OUTPUT.wav [options]\n"
+           "\n"
+           "Renders the play range of INPUT once through configurations A and B and their mix,\n"
+           "exactly as the program's \"save output\" does, and writes OUTPUT as a WAV file.\n"
+           "\n"
+           "  --speed PCT      percent of the original speed: 25 ... 400 forwards, -100 ... -25 backwards\n"
+           "  --pitch ST       pitch shift of configuration A in semitones (-24 ... 24)\n"
+           "  --formant ST     formant shift of configuration A in semitones (-24 ... 24)\n"
+           "  --pitch-b ST     pitch shift of configuration B\n"
+           "  --formant-b ST   formant shift of configuration B\n"
+           "  --naturalise     set each configuration's formant shift to minus its pitch shift\n"
+           "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch play A alone\n"
+           "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
+           "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
+           "  --rate HZ        output rate (32000 ... 196000); default: the file's own rate when it\n"
+           "                   lies in that range, otherwise 48000\n"
+           "  --float          write 32-bit float samples instead of 16-bit integers\n"
+           "  --quiet          no progress bar\n"
+           "  --help           show this text\n"
+           "\n"
+           "On any error: one line on stderr, exit code 1, and no output file.\n";
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// What one velmar-render call asks for, as read from its command line.
+struct RenderOptions
+{
+    juce::File input, output;
+
+    float speedControl = 0.0f; // the speed control value (-24 ... 24), 0 = forwards at 100 %
+    float pitchA = 0.0f, formantA = 0.0f;
+    float pitchB = 0.0f, formantB = 0.0f;
+    float mix = 0.0f;
+
+    std::optional<juce::int64> start, end; // play range in samples of the resampled wave
+    std::optional<int> rate;               // output rate; the file's own when absent
+
+    bool floatOutput = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+// Reads the arguments that follow the program name. On failure the message names the option
+// or argument at fault and why, in one line ("--pitch: 30 is outside -24 ... 24").
+juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options);
+
+juce::String renderUsage();
