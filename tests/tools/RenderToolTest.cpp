@@ -1,0 +1,277 @@
+#include "helpers/SpectrumMeasure.h"
+#include "helpers/TempFolder.h"
+#include "helpers/TestSignals.h"
+#include "helpers/TestWaves.h"
+#include "helpers/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double fileRate = 44100.0;
+// 441 Hz at 44.1 kHz: an exact number of samples per cycle.
+constexpr double toneFrequency = 441.0;
+constexpr int fileLength = 44100;
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String text; // what the program wrote to the stream asked for
+};
+
+enum class Stream
+{
+    errors,
+    output
+};
+
+Run runRender (const juce::StringArray& arguments, Stream stream = Stream::errors)
+{
+    juce::StringArray command { VELMAR_RENDER_PATH };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    Run run;
+
+    if (! process.start (command, stream == Stream::errors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+        return run;
+
+    run.text = process.readAllProcessOutput();
+    // A render of a second of audio takes a fraction of that; a hang shows as a failure.
+    if (process.waitForProcessToFinish (60000))
+        run.exitCode = (int) process.getExitCode();
+
+    return run;
+}
+
+juce::AudioBuffer<float> tone (int numChannels, double rate, int length)
+{
+    return TestWaves::toBuffer (TestSignals::interleave (TestSignals::sine (toneFrequency, rate, length),
+                                                         std::vector<float> ((size_t) numChannels, 1.0f)),
+                                numChannels);
+}
+
+std::vector<float> channelSamples (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    const auto* data = buffer.getReadPointer (channel);
+    return { data, data + buffer.getNumSamples() };
+}
+
+struct RenderToolTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (WavFiles::write (stereo, tone (2, fileRate, fileLength), fileRate));
+        ASSERT_TRUE (WavFiles::write (mono, tone (1, fileRate, fileLength), fileRate));
+        // A file rate the engine cannot run at: the render falls back to 48 kHz.
+        ASSERT_TRUE (WavFiles::write (lowRate, tone (2, 22050.0, 22050), 22050.0));
+        ASSERT_TRUE (notAudio.replaceWithText ("these are notes, not sound\n"));
+    }
+
+    // Replaces the placeholders {in}, {mono}, {low}, {out}, {text} and {folder} by paths.
+    juce::StringArray withPaths (const std::vector<const char*>& arguments) const
+    {
+        juce::StringArray result;
+
+        for (const auto* argument : arguments)
+            result.add (juce::String (argument)
+                            .replace ("{in}", stereo.getFullPathName())
+                            .replace ("{mono}", mono.getFullPathName())
+                            .replace ("{low}", lowRate.getFullPathName())
+                            .replace ("{out}", output.getFullPathName())
+                            .replace ("{text}", notAudio.getFullPathName())
+                            .replace ("{missing}", (folder / "missing.wav").getFullPathName())
+                            .replace ("{nofolder}", (folder / "nowhere/out.wav").getFullPathName())
+                            .replace ("{folder}", folder.get().getFullPathName()));
+
+        return result;
+    }
+
+    TempFolder folder;
+    juce::File stereo = folder / "tone.wav";
+    juce::File mono = folder / "mono.wav";
+    juce::File lowRate = folder / "low.wav";
+    juce::File notAudio = folder / "notes.txt";
+    juce::File output = folder / "out.wav";
+};
+
+//==============================================================================
+struct ShapeCase
+{
+    const char* name;
+    std::vector<const char*> arguments;
+    double expectedRate;
+    int expectedChannels;
+    int expectedBits;
+    double expectedLength;
+    double lengthTolerance; // fraction of expectedLength
+};
+
+class RenderedFiles : public RenderToolTest, public ::testing::WithParamInterface<ShapeCase>
+{
+};
+
+TEST_P (RenderedFiles, HaveTheRateChannelsFormatAndLengthAsked)
+{
+    const auto& row = GetParam();
+
+    const auto run = runRender (withPaths (row.arguments));
+
+    ASSERT_EQ (run.exitCode, 0) << run.text;
+    EXPECT_TRUE (run.text.isEmpty()) << "no progress bar when stderr is not a terminal: " << run.text;
+
+    const auto written = WavFiles::read (output);
+    ASSERT_TRUE (written.valid);
+    EXPECT_EQ (written.sampleRate, row.expectedRate);
+    EXPECT_EQ (written.audio.getNumChannels(), row.expectedChannels);
+    EXPECT_EQ (written.bitsPerSample, row.expectedBits);
+    EXPECT_NEAR (written.audio.getNumSamples(), row.expectedLength, row.expectedLength * row.lengthTolerance);
+    EXPECT_GT (written.audio.getRMSLevel (0, 0, written.audio.getNumSamples()), 0.05f);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 5)
+        << "the four inputs and the output, nothing left over";
+}
+
+// At unchanged speed and pitch the engine gives back exactly as many samples as it was fed, so
+// those lengths are exact. Changed speeds stretch the range by 1 / speed and a changed pitch
+// moves the end by the engine's last hop or so: 1 % is several times that.
+INSTANTIATE_TEST_SUITE_P (
+    Options, RenderedFiles,
+    ::testing::Values (
+        ShapeCase { "Defaults", { "{in}", "{out}" }, 44100.0, 2, 16, 44100.0, 0.0 },
+        ShapeCase { "MonoStaysMono", { "{mono}", "{out}" }, 44100.0, 1, 16, 44100.0, 0.0 },
+        ShapeCase { "RateAndFloat", { "{in}", "{out}", "--rate", "48000", "--float" }, 48000.0, 2, 32, 48000.0, 0.0 },
+        ShapeCase { "UnplayableFileRateFallsBackTo48k", { "{low}", "{out}" }, 48000.0, 2, 16, 48000.0, 0.0 },
+        ShapeCase { "Range", { "{in}", "{out}", "--start", "1000", "--end", "11000" }, 44100.0, 2, 16, 10000.0, 0.0 },
+        ShapeCase { "Slower", { "{in}", "{out}", "--speed", "80" }, 44100.0, 2, 16, 44100.0 / 0.8, 0.01 },
+        ShapeCase { "FasterWithPercentSign", { "{in}", "{out}", "--speed", "200%" }, 44100.0, 2, 16, 44100.0 / 2.0, 0.01 },
+        ShapeCase { "Backwards", { "{in}", "{out}", "--speed", "-50" }, 44100.0, 2, 16, 44100.0 / 0.5, 0.01 },
+        ShapeCase { "Quiet", { "{in}", "{out}", "--quiet", "--pitch", "3", "--formant", "-3" }, 44100.0, 2, 16, 44100.0, 0.01 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+struct PitchCase
+{
+    const char* name;
+    std::vector<const char*> arguments;
+    double expectedFrequency;
+};
+
+class PitchedRenders : public RenderToolTest, public ::testing::WithParamInterface<PitchCase>
+{
+};
+
+TEST_P (PitchedRenders, MoveTheToneToTheExpectedFrequency)
+{
+    const auto& row = GetParam();
+    auto arguments = withPaths ({ "{in}", "{out}" });
+    arguments.addArray (withPaths (row.arguments));
+
+    const auto run = runRender (arguments);
+
+    ASSERT_EQ (run.exitCode, 0) << run.text;
+    const auto written = WavFiles::read (output);
+    ASSERT_TRUE (written.valid);
+    ASSERT_GT (written.audio.getNumSamples(), 16384);
+
+    // Measured in the middle, away from the engine's start and tail.
+    const auto peak = SpectrumMeasure::peakFrequency (channelSamples (written.audio, 0), written.sampleRate,
+                                                      written.audio.getNumSamples() / 2 - 4096, 8192, 50.0, 5000.0);
+    // Half a percent is a twelfth of a semitone: far inside the nearest wrong answer (a
+    // semitone off is 6 %), far outside the estimator's error.
+    EXPECT_NEAR (peak, row.expectedFrequency, row.expectedFrequency * 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Shifts, PitchedRenders,
+    ::testing::Values (PitchCase { "Unchanged", {}, 441.0 },
+                       PitchCase { "OctaveUp", { "--pitch", "12" }, 882.0 },
+                       PitchCase { "FifthDownAtHalfSpeed", { "--pitch", "-7", "--speed", "50" }, 441.0 * std::pow (2.0, -7.0 / 12.0) },
+                       PitchCase { "NaturalisedKeepsThePitch", { "--pitch", "5", "--naturalise" }, 441.0 * std::pow (2.0, 5.0 / 12.0) },
+                       PitchCase { "ConfigurationBAtFullMix", { "--pitch-b", "12", "--mix", "1" }, 882.0 },
+                       PitchCase { "EqualPitchesIgnoreTheMix", { "--pitch", "4", "--pitch-b", "4", "--formant-b", "6", "--mix", "1" },
+                                   441.0 * std::pow (2.0, 4.0 / 12.0) }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+struct ErrorCase
+{
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* names;  // the option or file the message must name
+    const char* reason; // and words of its reason
+};
+
+class Errors : public RenderToolTest, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P (Errors, GiveOneLineExitCodeOneAndNoOutput)
+{
+    const auto& row = GetParam();
+
+    const auto run = runRender (withPaths (row.arguments));
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.text.endsWith ("\n")) << run.text;
+    EXPECT_EQ (run.text.trimEnd().indexOfChar ('\n'), -1) << "one line only: " << run.text;
+    EXPECT_TRUE (run.text.contains (juce::String (row.names).replace ("{folder}", folder.get().getFullPathName())))
+        << run.text;
+    EXPECT_TRUE (run.text.contains (row.reason)) << run.text;
+    EXPECT_FALSE (output.exists());
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles, "*"), 4) << "no partial or temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Arguments, Errors,
+    ::testing::Values (
+        ErrorCase { "NoArguments", {}, "INPUT", "OUTPUT" },
+        ErrorCase { "OnlyInput", { "{in}" }, "INPUT", "OUTPUT" },
+        ErrorCase { "ExtraArgument", { "{in}", "{out}", "extra" }, "extra", "unexpected" },
+        ErrorCase { "UnknownOption", { "{in}", "{out}", "--tempo", "3" }, "--tempo", "unknown option" },
+        ErrorCase { "MissingValue", { "{in}", "{out}", "--pitch" }, "--pitch", "needs a value" },
+        ErrorCase { "PitchNotANumber", { "{in}", "{out}", "--pitch", "high" }, "--pitch", "not a number" },
+        ErrorCase { "PitchOutOfRange", { "{in}", "{out}", "--pitch", "30" }, "--pitch", "outside -24 ... 24" },
+        ErrorCase { "FormantBOutOfRange", { "{in}", "{out}", "--formant-b", "-24.5" }, "--formant-b", "outside" },
+        ErrorCase { "MixOutOfRange", { "{in}", "{out}", "--mix", "1.5" }, "--mix", "outside 0 ... 1" },
+        ErrorCase { "SpeedTooSlow", { "{in}", "{out}", "--speed", "10" }, "--speed", "outside 25 ... 400" },
+        ErrorCase { "SpeedZero", { "{in}", "{out}", "--speed", "0" }, "--speed", "outside" },
+        ErrorCase { "BackwardsTooFast", { "{in}", "{out}", "--speed", "-150" }, "--speed", "-100 ... -25" },
+        ErrorCase { "SpeedNotANumber", { "{in}", "{out}", "--speed", "fast" }, "--speed", "not a number" },
+        ErrorCase { "RateOutOfRange", { "{in}", "{out}", "--rate", "8000" }, "--rate", "outside 32000 ... 196000" },
+        ErrorCase { "RateNotWhole", { "{in}", "{out}", "--rate", "44100.5" }, "--rate", "not a whole number" },
+        ErrorCase { "NegativeStart", { "{in}", "{out}", "--start", "-1" }, "--start", "below 0" },
+        ErrorCase { "StartBeyondTheWave", { "{in}", "{out}", "--start", "44100" }, "--start", "not inside the wave" },
+        ErrorCase { "EndBeyondTheWave", { "{in}", "{out}", "--end", "44101" }, "--end", "beyond the end" },
+        ErrorCase { "EndNotAfterStart", { "{in}", "{out}", "--start", "2000", "--end", "2000" }, "--end", "not after --start" },
+        ErrorCase { "NaturaliseWithFormant", { "{in}", "{out}", "--naturalise", "--formant", "2" }, "--naturalise", "--formant" },
+        ErrorCase { "InputMissing", { "{missing}", "{out}" }, "missing.wav", "no such file" },
+        ErrorCase { "InputNotAudio", { "{text}", "{out}" }, "notes.txt", "not an audio file" },
+        ErrorCase { "InputIsAFolder", { "{folder}", "{out}" }, "{folder}", "is a folder" },
+        ErrorCase { "OutputFolderMissing", { "{in}", "{nofolder}" }, "nowhere", "folder does not exist" },
+        ErrorCase { "OutputIsAFolder", { "{in}", "{folder}" }, "{folder}", "is a folder" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (RenderToolTest, AFailedRenderLeavesAnExistingOutputUntouched)
+{
+    ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+
+    const auto run = runRender (withPaths ({ "{text}", "{out}" }));
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (output.loadFileAsString(), "an earlier render");
+}
+
+TEST_F (RenderToolTest, HelpPrintsUsageAndSucceeds)
+{
+    const auto run = runRender ({ "--help" }, Stream::output);
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.text.startsWith ("usage: velmar-render INPUT OUTPUT.wav")) << run.text;
+
+    for (const auto* option : { "--speed", "--pitch", "--formant", "--naturalise", "--pitch-b", "--formant-b", "--mix",
+                                "--start", "--end", "--rate", "--float", "--quiet" })
+        EXPECT_TRUE (run.text.contains (option)) << option;
+}
+} // namespace
