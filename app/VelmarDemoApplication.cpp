@@ -1,0 +1,61 @@
+#include "VelmarDemoApplication.h"
+
+#include "BinaryData.h"
+#include "MainContentComponent.h"
+
+const juce::String VelmarDemoApplication::getApplicationName() { return "Velmar"; }
+const juce::String VelmarDemoApplication::getApplicationVersion() { return "1.12"; }
+bool VelmarDemoApplication::moreThanOneInstanceAllowed() { return true; }
+
+void VelmarDemoApplication::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<MainWindow> ("Velmar");
+}
+
+void VelmarDemoApplication::shutdown()
+{
+    mainWindow = nullptr;
+}
+
+void VelmarDemoApplication::anotherInstanceStarted (const juce::String&) {}
+
+void VelmarDemoApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+void VelmarDemoApplication::memoryWarningReceived() {}
+
+bool VelmarDemoApplication::backButtonPressed()
+{
+    return false;
+}
+
+VelmarDemoApplication::MainWindow::MainWindow (const juce::String& name, juce::File settingsFolder)
+    : DocumentWindow (name,
+                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainContentComponent (std::move (settingsFolder)), true);
+    setResizable (true, true);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+    installIcon();
+}
+
+void VelmarDemoApplication::MainWindow::installIcon()
+{
+    const auto icon = juce::ImageCache::getFromMemory (BinaryData::Logo256x256_png, BinaryData::Logo256x256_pngSize);
+
+    if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
+        peer->setIcon (icon);
+}
+
+void VelmarDemoApplication::MainWindow::closeButtonPressed()
+{
+    setLookAndFeel (nullptr);
+
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Persistence.h"
+
+// The application object: one main window, created at start-up and destroyed at shutdown.
+// It reads no command line and keeps no state besides its window.
+class VelmarDemoApplication final : public juce::JUCEApplication
+{
+public:
+    VelmarDemoApplication() = default;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+    void memoryWarningReceived() override;
+    bool backButtonPressed() override;
+
+    // The one top-level window; destroying it destroys its content, which shuts the audio down.
+    class MainWindow final : public juce::DocumentWindow
+    {
+    public:
+        // The settings folder is where the content keeps its saved state; tests give their own.
+        explicit MainWindow (const juce::String& name, juce::File settingsFolder = Persistence::defaultFolder());
+
+        void closeButtonPressed() override;
+
+    private:
+        void installIcon();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+private:
+    std::unique_ptr<MainWindow> mainWindow;
+};

@@ -1,0 +1,138 @@
+#include "ContentFixture.h"
+#include "helpers/ToneFiles.h"
+
+// The two pitch-and-formant configurations behind the A/B buttons, the naturalise coupling
+// and the reset button, checked against what the adapter ends up holding.
+
+class ConfigurationsTest : public ContentFixture
+{
+protected:
+    struct Sounding
+    {
+        float pitchA, formantA, pitchB, formantB;
+    };
+
+    Sounding sounding() const
+    {
+        const auto& adapter = content->getAdapter();
+        return { adapter.pitchA.load(), adapter.formantA.load(), adapter.pitchB.load(), adapter.formantB.load() };
+    }
+
+    void expectSounding (Sounding expected) const
+    {
+        const auto actual = sounding();
+        EXPECT_FLOAT_EQ (actual.pitchA, expected.pitchA);
+        EXPECT_FLOAT_EQ (actual.formantA, expected.formantA);
+        EXPECT_FLOAT_EQ (actual.pitchB, expected.pitchB);
+        EXPECT_FLOAT_EQ (actual.formantB, expected.formantB);
+    }
+
+    void expectSliders (double pitch, double formant)
+    {
+        EXPECT_DOUBLE_EQ (pitchSlider().getValue(), pitch);
+        EXPECT_DOUBLE_EQ (formantSlider().getValue(), formant);
+    }
+};
+
+TEST_F (ConfigurationsTest, EachConfigurationKeepsItsOwnValuesAcrossSelections)
+{
+    moveSlider (pitchSlider(), 5.0);
+    moveSlider (formantSlider(), -3.0);
+
+    click (bButton());
+    EXPECT_FALSE (aButton().getToggleState()) << "A and B are a radio pair";
+    expectSliders (0.0, 0.0);
+
+    click (aButton());
+    expectSliders (5.0, -3.0);
+    expectSounding ({ 5.0f, -3.0f, 0.0f, 0.0f });
+}
+
+TEST_F (ConfigurationsTest, SliderMovesReachOnlyTheSelectedConfiguration)
+{
+    moveSlider (formantSlider(), 2.0);
+    click (bButton());
+    moveSlider (formantSlider(), -4.0);
+    moveSlider (pitchSlider(), 3.0);
+
+    expectSounding ({ 0.0f, 2.0f, 3.0f, -4.0f });
+
+    // Clicking the selected configuration again reloads its own values: nothing changes.
+    click (bButton());
+    expectSliders (3.0, -4.0);
+    expectSounding ({ 0.0f, 2.0f, 3.0f, -4.0f });
+}
+
+TEST_F (ConfigurationsTest, SpeedAndMixAreSharedByBothConfigurations)
+{
+    moveSlider (speedSlider(), 7.0);
+    moveSlider (mixSlider(), 0.25);
+    click (bButton());
+
+    EXPECT_DOUBLE_EQ (speedSlider().getValue(), 7.0);
+    EXPECT_DOUBLE_EQ (mixSlider().getValue(), 0.25);
+    EXPECT_FLOAT_EQ (content->getAdapter().speedControl.load(), 7.0f);
+    EXPECT_FLOAT_EQ (content->getAdapter().mixAmount.load(), 0.25f);
+}
+
+TEST_F (ConfigurationsTest, NaturaliseHoldsTheFormantAtMinusThePitchOfTheSelectedConfiguration)
+{
+    moveSlider (formantSlider(), 1.0);
+    click (bButton());
+    moveSlider (pitchSlider(), 4.0);
+
+    click (naturaliseButton());
+    EXPECT_DOUBLE_EQ (formantSlider().getValue(), -4.0) << "turning it on couples at once";
+
+    moveSlider (pitchSlider(), 7.0);
+    expectSliders (7.0, -7.0);
+    expectSounding ({ 0.0f, 1.0f, 7.0f, -7.0f });
+
+    click (naturaliseButton());
+    moveSlider (pitchSlider(), 2.0);
+    expectSliders (2.0, -7.0);
+}
+
+TEST_F (ConfigurationsTest, ResetReturnsSlidersConfigurationsAndRangeToTheirStart)
+{
+    const auto file = ToneFiles::write (temp / "tone.wav", 1, 48000.0, { { 480.0, 1.0 } });
+    ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+    const auto length = content->getAdapter().getLength();
+    ASSERT_GT (length, 0);
+
+    moveSlider (pitchSlider(), 2.0);
+    moveSlider (formantSlider(), 3.0);
+    click (bButton());
+    moveSlider (pitchSlider(), -5.0);
+    moveSlider (formantSlider(), 6.0);
+    moveSlider (speedSlider(), 4.0);
+    moveSlider (mixSlider(), 0.75);
+
+    // Narrow the play range on the overview: a press sets the start, a right press the end.
+    const auto width = (float) waveform().getWidth();
+    pressOverview (width / 4, 100.0f);
+    pressOverview (width / 2, 100.0f, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_GT (content->getAdapter().rangeStart.load(), 0);
+    ASSERT_LT (content->getAdapter().rangeEnd.load(), length);
+
+    click (resetButton());
+
+    EXPECT_TRUE (aButton().getToggleState());
+    EXPECT_FALSE (bButton().getToggleState());
+    for (auto* slider : { &pitchSlider(), &formantSlider(), &speedSlider(), &mixSlider() })
+        EXPECT_EQ (slider->getValue(), 0.0);
+
+    // Both configurations are silenced in the adapter, not only the one that was selected.
+    expectSounding ({ 0.0f, 0.0f, 0.0f, 0.0f });
+    EXPECT_EQ (content->getAdapter().speedControl.load(), 0.0f);
+    EXPECT_EQ (content->getAdapter().mixAmount.load(), 0.0f);
+
+    EXPECT_EQ (content->getAdapter().rangeStart.load(), 0);
+    EXPECT_EQ (content->getAdapter().rangeEnd.load(), length);
+    EXPECT_EQ (waveform().getStartPixel(), 0);
+    EXPECT_EQ (waveform().getEndPixel(), waveform().getWidth()) << "no shaded region is left";
+
+    // B starts from zero again too.
+    click (bButton());
+    expectSliders (0.0, 0.0);
+}

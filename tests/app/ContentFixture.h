@@ -1,0 +1,108 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "MainContentComponent.h"
+#include "helpers/TempFolder.h"
+
+#include <functional>
+
+// Builds the real main content with its settings kept in a temporary folder, and finds its
+// controls the way a user does: by their tooltips (unique for every control) or their text.
+class ContentFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { content = std::make_unique<MainContentComponent> (temp.get()); }
+    void TearDown() override { content = nullptr; }
+
+    template <typename Type = juce::TextButton>
+    Type& control (const juce::String& tooltip)
+    {
+        for (auto* child : content->getChildren())
+            if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child); tip != nullptr && tip->getTooltip() == tooltip)
+                if (auto* typed = dynamic_cast<Type*> (child))
+                    return *typed;
+
+        throw std::runtime_error (("no control with tooltip " + tooltip).toStdString());
+    }
+
+    juce::Label& label (const juce::String& text)
+    {
+        for (auto* child : content->getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child); l != nullptr && l->getText() == text)
+                return *l;
+
+        throw std::runtime_error (("no label " + text).toStdString());
+    }
+
+    Waveform& waveform()
+    {
+        for (auto* child : content->getChildren())
+            if (auto* w = dynamic_cast<Waveform*> (child))
+                return *w;
+
+        throw std::runtime_error ("no waveform");
+    }
+
+    juce::TextButton& openButton() { return control ("Open an audio file [O]"); }
+    juce::TextButton& playButton() { return control ("Play toggle [SPACE]"); }
+    juce::TextButton& pauseButton() { return control ("Pause playback [P]"); }
+    juce::TextButton& settingsButton() { return control ("Audio settings window [A]"); }
+    juce::TextButton& loopButton() { return control ("Loop the sample [L]"); }
+    juce::TextButton& naturaliseButton()
+    {
+        return control ("Slide the formants to counter the pitch to help naturalise speech more closely. [N]");
+    }
+    juce::TextButton& freezeButton() { return control ("Freeze the playback and loop the moment in time [F]"); }
+    juce::TextButton& resetButton() { return control ("Reset all [R]"); }
+    juce::TextButton& streamButton() { return control ("Stream the real-time output as a WAV [S]"); }
+    juce::TextButton& saveButton() { return control ("Save the current output as a WAV file"); }
+    juce::TextButton& aButton() { return control ("Select 'A' configuration"); }
+    juce::TextButton& bButton() { return control ("Select 'B' configuration"); }
+    juce::Slider& mixSlider() { return control<juce::Slider> ("Mix A to B amount"); }
+    juce::Slider& pitchSlider() { return control<juce::Slider> ("Pitch shift in semi-tones. Use SHIFT to remove snapping"); }
+    juce::Slider& formantSlider() { return control<juce::Slider> ("Formant shift in semi-tones. Use SHIFT to remove snapping"); }
+    juce::Slider& speedSlider() { return control<juce::Slider> ("Speed in percent of original. Use SHIFT to remove snapping"); }
+
+    // A user's click: the button toggles (if it is a toggle) and its listeners run.
+    static void click (juce::Button& button)
+    {
+        button.triggerClick();
+        pumpMessages (20);
+    }
+
+    // A press or drag at (x, y) of the overview, arriving as the overview hands it on.
+    void pressOverview (float x, float y, juce::ModifierKeys mods = {}) { waveform().mouseDown (overviewEvent (x, y, mods)); }
+    void dragOverview (float x, float y, juce::ModifierKeys mods = {}) { waveform().mouseDrag (overviewEvent (x, y, mods)); }
+
+    juce::MouseEvent overviewEvent (float x, float y, juce::ModifierKeys mods)
+    {
+        const juce::Point<float> position (x, y);
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &waveform(), &waveform(), now, position, now, 1, false };
+    }
+
+    static void moveSlider (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
+
+    // Runs the message loop, so that asynchronous change messages and clicks are delivered.
+    static void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 10)
+        {
+            if (condition())
+                return true;
+
+            pumpMessages (10);
+        }
+
+        return condition();
+    }
+
+    TempFolder temp;
+    std::unique_ptr<MainContentComponent> content;
+};

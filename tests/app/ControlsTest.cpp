@@ -1,0 +1,156 @@
+#include "ContentFixture.h"
+#include "helpers/ToneFiles.h"
+
+#include "DeviceWindow.h"
+
+// The controls as a user first meets them, the blinking pause button and the audio
+// settings window.
+
+namespace
+{
+int countSettingsWindowsOnDesktop()
+{
+    int count = 0;
+
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (dynamic_cast<DeviceWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr)
+            ++count;
+
+    return count;
+}
+}
+
+class ControlsTest : public ContentFixture
+{
+protected:
+    void loadShortTone()
+    {
+        const auto file = ToneFiles::write (temp / "tone.wav", 2, 48000.0, { { 480.0, 0.5 } });
+        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+    }
+};
+
+TEST_F (ControlsTest, ButtonsStartWithTheirTextsAndStates)
+{
+    struct Expected
+    {
+        juce::TextButton& button;
+        const char* text;
+        bool enabled, toggles, on;
+    };
+
+    // Only what works without a file is enabled; loop starts on, A is the selected configuration.
+    const Expected buttons[] = {
+        { openButton(), "open", true, false, false },
+        { playButton(), "play", false, true, false },
+        { pauseButton(), "||", false, true, false },
+        { settingsButton(), "settings", true, false, false },
+        { loopButton(), "loop", true, true, true },
+        { naturaliseButton(), "naturalise formants", true, true, false },
+        { freezeButton(), "freeze", true, true, false },
+        { resetButton(), "reset", true, false, false },
+        { streamButton(), "stream output", false, false, false },
+        { saveButton(), "save output", false, false, false },
+        { aButton(), "A", true, true, true },
+        { bButton(), "B", true, true, false },
+    };
+
+    for (auto& expected : buttons)
+    {
+        EXPECT_EQ (expected.button.getButtonText(), expected.text);
+        EXPECT_EQ (expected.button.isEnabled(), expected.enabled) << expected.text;
+        EXPECT_EQ (expected.button.getClickingTogglesState(), expected.toggles) << expected.text;
+        EXPECT_EQ (expected.button.getToggleState(), expected.on) << expected.text;
+    }
+
+    // Turning loop on at construction went through its handler.
+    EXPECT_TRUE (content->getAdapter().loop.load());
+    EXPECT_EQ (aButton().getRadioGroupId(), 11);
+    EXPECT_EQ (bButton().getRadioGroupId(), 11);
+}
+
+TEST_F (ControlsTest, SlidersStartAtZeroWithTheirRanges)
+{
+    struct Expected
+    {
+        juce::Slider& slider;
+        double minimum, maximum;
+        const char* text;
+    };
+
+    const Expected sliders[] = {
+        { pitchSlider(), -24.0, 24.0, "0.000" },
+        { formantSlider(), -24.0, 24.0, "0.000" },
+        { speedSlider(), -24.0, 24.0, "100.000%" },
+        { mixSlider(), 0.0, 1.0, "0.000" },
+    };
+
+    for (auto& expected : sliders)
+    {
+        EXPECT_EQ (expected.slider.getValue(), 0.0) << expected.text;
+        EXPECT_EQ (expected.slider.getMinimum(), expected.minimum) << expected.text;
+        EXPECT_EQ (expected.slider.getMaximum(), expected.maximum) << expected.text;
+        EXPECT_EQ (expected.slider.getTextFromValue (expected.slider.getValue()), expected.text);
+        EXPECT_EQ (expected.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow) << expected.text;
+        EXPECT_TRUE (expected.slider.isTextBoxEditable()) << expected.text;
+    }
+}
+
+TEST_F (ControlsTest, ThePressedPauseButtonBlinksAndKeepsItsLastColourWhenReleased)
+{
+    loadShortTone();
+    const auto colour = [this] { return pauseButton().findColour (juce::TextButton::buttonOnColourId); };
+    const juce::Colour odd { 0xffb8860b }, even { 0xffdaa520 };
+
+    content->timerCallback();
+    EXPECT_EQ (colour(), odd) << "a released button does not blink";
+
+    click (pauseButton());
+    ASSERT_TRUE (pauseButton().getToggleState());
+    EXPECT_TRUE (content->getAdapter().paused.load());
+
+    for (auto expected : { odd, even, odd, even })
+    {
+        content->timerCallback();
+        EXPECT_EQ (colour(), expected);
+    }
+
+    click (pauseButton());
+    EXPECT_FALSE (content->getAdapter().paused.load());
+    content->timerCallback();
+    content->timerCallback();
+    EXPECT_EQ (colour(), even);
+}
+
+TEST_F (ControlsTest, PressingSettingsTwiceLeavesExactlyOneWindow)
+{
+    click (settingsButton());
+    click (settingsButton());
+
+    EXPECT_EQ (content->getNumOpenSettingsWindows(), 1);
+    EXPECT_EQ (countSettingsWindowsOnDesktop(), 1);
+
+    content->closeSettingsWindows();
+    EXPECT_EQ (content->getNumOpenSettingsWindows(), 0);
+    EXPECT_EQ (countSettingsWindowsOnDesktop(), 0);
+}
+
+TEST_F (ControlsTest, StartingPlaybackClosesTheSettingsWindowAndLocksItUntilPlaybackStops)
+{
+    loadShortTone();
+    click (settingsButton());
+    ASSERT_EQ (countSettingsWindowsOnDesktop(), 1);
+
+    click (playButton());
+    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 1000));
+    EXPECT_EQ (countSettingsWindowsOnDesktop(), 0);
+    EXPECT_FALSE (settingsButton().isEnabled());
+
+    click (settingsButton());
+    EXPECT_EQ (countSettingsWindowsOnDesktop(), 0) << "a disabled button opens nothing";
+
+    content->stopPlayback();
+    ASSERT_TRUE (pumpUntil ([this] { return settingsButton().isEnabled(); }, 1000));
+    EXPECT_EQ (playButton().getButtonText(), "play");
+    EXPECT_FALSE (playButton().getToggleState());
+}

@@ -1,0 +1,132 @@
+#include "ContentFixture.h"
+
+// Where every control lands, at the first size of the window and at any smaller size.
+
+class LayoutTest : public ContentFixture
+{
+protected:
+    void layOut (int width, int height) { content->setSize (width, height); }
+};
+
+TEST_F (LayoutTest, EveryControlSitsWhereItBelongsAtTheFirstSize)
+{
+    ASSERT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 1000, 512));
+
+    // The row buttons: 5-pixel margins inside the row area (4, 456, 664, 48), one line,
+    // stretched to the line's height.
+    const std::tuple<const char*, juce::Component*, juce::Rectangle<int>> expected[] = {
+        { "waveform", &waveform(), { 4, 4, 992, 244 } },
+        { "pitchSlider", &pitchSlider(), { 0, 266, 1000, 43 } },
+        { "pitchLabel", &label ("pitch"), { 330, 274, 120, 55 } },
+        { "formantSlider", &formantSlider(), { 0, 321, 1000, 43 } },
+        { "formantLabel", &label ("formant"), { 330, 329, 120, 55 } },
+        { "speedSlider", &speedSlider(), { 0, 376, 1000, 43 } },
+        { "speedLabel", &label ("speed"), { 330, 384, 120, 55 } },
+        { "aButton", &aButton(), { 748, 429, 30, 36 } },
+        { "bButton", &bButton(), { 748, 465, 30, 35 } },
+        { "mixSlider", &mixSlider(), { 778, 429, 70, 71 } },
+        { "saveOutputButton", &saveButton(), { 848, 448, 136, 24 } },
+        { "streamButton", &streamButton(), { 848, 476, 136, 24 } },
+        { "openButton", &openButton(), { 9, 461, 60, 38 } },
+        { "playButton", &playButton(), { 79, 461, 88, 38 } },
+        { "pauseButton", &pauseButton(), { 177, 461, 40, 38 } },
+        { "settingsButton", &settingsButton(), { 227, 461, 80, 38 } },
+        { "loopButton", &loopButton(), { 317, 461, 60, 38 } },
+        { "naturaliseButton", &naturaliseButton(), { 387, 461, 100, 38 } },
+        { "freezeButton", &freezeButton(), { 497, 461, 60, 38 } },
+        { "resetButton", &resetButton(), { 567, 461, 60, 38 } },
+    };
+
+    for (auto& [name, component, bounds] : expected)
+        EXPECT_EQ (component->getBounds(), bounds) << name;
+}
+
+TEST_F (LayoutTest, NoSizeDownToNothingGivesANegativeBound)
+{
+    // Steps that are prime to the layout's constants reach every regime (the 260-pixel
+    // control area, the 55-pixel rows, the thirds of the lower area), plus the exact edges.
+    std::vector<int> widths, heights;
+    for (int w = 0; w <= 1000; w += 13) widths.push_back (w);
+    for (int h = 0; h <= 512; h += 7) heights.push_back (h);
+    for (int edge : { 1, 2, 3, 4, 5, 8, 9, 80, 339, 340, 341 }) widths.push_back (edge);
+    for (int edge : { 1, 4, 8, 16, 180, 181, 259, 260, 261, 268, 269 }) heights.push_back (edge);
+
+    for (auto w : widths)
+    {
+        for (auto h : heights)
+        {
+            layOut (w, h);
+
+            for (auto* child : content->getChildren())
+            {
+                const auto b = child->getBounds();
+                ASSERT_TRUE (b.getX() >= 0 && b.getY() >= 0 && b.getWidth() >= 0 && b.getHeight() >= 0)
+                    << "at " << w << " x " << h << ": " << child->getName() << " " << b.toString();
+            }
+        }
+    }
+}
+
+TEST_F (LayoutTest, AShrinkingHeightEmptiesTheOverviewThenTheLowerAreaThenTheRowsFromTheBottom)
+{
+    struct Row
+    {
+        int height, overview, pitch, formant, speed, mix;
+    };
+
+    // Control area = min (H, 260) less 16 of padding; the rows take 55 each from the top,
+    // each slider 12 less than its row; the lower area (mix knob) gets the rest less 8.
+    const Row rows[] = {
+        { 512, 244, 43, 43, 43, 71 },
+        { 269, 1, 43, 43, 43, 71 },
+        { 268, 0, 43, 43, 43, 71 },
+        { 260, 0, 43, 43, 43, 71 },
+        { 200, 0, 43, 43, 43, 11 },
+        { 181, 0, 43, 43, 43, 0 },
+        { 150, 0, 43, 43, 12, 0 },
+        { 100, 0, 43, 17, 0, 0 },
+        { 40, 0, 12, 0, 0, 0 },
+        { 0, 0, 0, 0, 0, 0 },
+    };
+
+    for (auto& row : rows)
+    {
+        layOut (1000, row.height);
+        EXPECT_EQ (waveform().getHeight(), row.overview) << "height " << row.height;
+        EXPECT_EQ (pitchSlider().getHeight(), row.pitch) << "height " << row.height;
+        EXPECT_EQ (formantSlider().getHeight(), row.formant) << "height " << row.height;
+        EXPECT_EQ (speedSlider().getHeight(), row.speed) << "height " << row.height;
+        EXPECT_EQ (mixSlider().getHeight(), row.mix) << "height " << row.height;
+    }
+}
+
+TEST_F (LayoutTest, ANarrowingRightBlockGivesUpTheRecordingButtonsFirstAndTheEmptyStripLast)
+{
+    struct Column
+    {
+        int width, recording, mix, ab;
+    };
+
+    // The right block is a third of (W - 4): 80 empty, 30 for A/B, 70 for the knob, then
+    // the recording buttons, less 16 at the right edge.
+    const Column columns[] = {
+        { 1000, 136, 70, 30 },
+        { 622, 10, 70, 30 },
+        { 574, 0, 70, 30 },
+        { 454, 0, 40, 30 },
+        { 334, 0, 0, 30 },
+        { 304, 0, 0, 20 },
+        { 154, 0, 0, 0 },
+        { 0, 0, 0, 0 },
+    };
+
+    for (auto& column : columns)
+    {
+        layOut (column.width, 512);
+        EXPECT_EQ (streamButton().getWidth(), column.recording) << "width " << column.width;
+        EXPECT_EQ (saveButton().getWidth(), column.recording) << "width " << column.width;
+        EXPECT_EQ (mixSlider().getWidth(), column.mix) << "width " << column.width;
+        EXPECT_EQ (aButton().getWidth(), column.ab) << "width " << column.width;
+        EXPECT_EQ (bButton().getWidth(), column.ab) << "width " << column.width;
+    }
+}
