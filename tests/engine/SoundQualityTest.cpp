@@ -87,9 +87,10 @@ TEST (Transparency, UnchangedSettingsGiveBackTheInput)
         const double snr = SpectrumMeasure::signalToNoiseDb (TestSignals::channel (input, 2, ch),
                                                              TestSignals::channel (output, 2, ch));
         std::printf ("[measured] transparency channel %d: SNR %.2f dB\n", ch, snr);
-        // Measured about 32 dB: what remains is the overlap-add ripple of the windows and
-        // the two bands' crossover. A phase or alignment fault drops it near or below 0 dB.
-        EXPECT_GT (snr, 30.0) << "channel " << ch;
+        // Measured 53.2 and 54.5 dB: what remains is the overlap-add ripple of the windows
+        // and the two bands' crossover. A phase or alignment fault drops it near or below
+        // 0 dB; a gain or crossover error of a few percent below 40 dB.
+        EXPECT_GT (snr, 50.0) << "channel " << ch;
     }
 }
 
