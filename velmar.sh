@@ -12,7 +12,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   juce-modules-source libjack-jackd2-dev libasound2-dev
   libflac-dev libvorbis-dev libogg-dev
-  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev
+  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librubberband-dev libsoundtouch-dev libfftw3-dev
   xvfb xauth jackd2 jack-tools

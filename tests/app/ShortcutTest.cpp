@@ -2,13 +2,15 @@
 #include "helpers/ToneFiles.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <map>
 
-// Keyboard shortcuts pressed for real: the content is put on the desktop and the X server
-// is sent key presses through its test extension, exactly as a keyboard would.
+// Keyboard shortcuts pressed through the X server: the content is put on the desktop and the
+// server delivers key press and release events to its window, which the framework handles as
+// it handles a keyboard's. The events are addressed to the window rather than sent to
+// whichever window has the focus, so tests running side by side on one display cannot take
+// each other's keys.
 
 namespace
 {
@@ -66,35 +68,49 @@ protected:
         ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
     }
 
-    // Presses and releases the key with the given modifier keys held, with the keyboard
-    // focus on the content's window, and lets the message loop handle what follows.
+    // Presses and releases the key with the given modifier keys held, and lets the message
+    // loop handle what follows.
     void pressKey (KeySym key, std::initializer_list<KeySym> modifiers = {})
     {
-        XSetInputFocus (display, (Window) (juce::pointer_sized_uint) content->getWindowHandle(), RevertToParent, CurrentTime);
-        XSync (display, False);
-        pumpMessages (20);
-
         for (auto modifier : modifiers)
-            XTestFakeKeyEvent (display, XKeysymToKeycode (display, modifier), True, CurrentTime);
+            sendKey (modifier, true);
 
-        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), True, CurrentTime);
-        XSync (display, False);
+        sendKey (key, true);
         pumpMessages (30);
-        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), False, CurrentTime);
+        sendKey (key, false);
 
         for (auto modifier : modifiers)
-            XTestFakeKeyEvent (display, XKeysymToKeycode (display, modifier), False, CurrentTime);
+            sendKey (modifier, false);
 
-        XSync (display, False);
         pumpMessages (60);
 
-        // The open dialog and the settings window would take the focus from the next key.
+        // Whatever the key opened (the open dialog, the settings window) goes before the next key.
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         content->closeSettingsWindows();
         pumpMessages (20);
     }
 
+    void sendKey (KeySym key, bool down)
+    {
+        const auto window = (Window) (juce::pointer_sized_uint) content->getWindowHandle();
+
+        XKeyEvent event {};
+        event.type = down ? KeyPress : KeyRelease;
+        event.display = display;
+        event.window = window;
+        event.root = DefaultRootWindow (display);
+        event.subwindow = None;
+        event.time = ++eventTime; // distinct times, so a release never reads as auto-repeat
+        event.x = event.y = event.x_root = event.y_root = 1;
+        event.same_screen = True;
+        event.keycode = XKeysymToKeycode (display, key);
+
+        XSendEvent (display, window, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*> (&event));
+        XSync (display, False);
+    }
+
     Display* display = nullptr;
+    Time eventTime = CurrentTime;
     ClickCounter counter;
 };
 
@@ -162,10 +178,8 @@ TEST_F (ShortcutTest, TheAKeyOpensTheSettingsNotConfigurationA)
     click (bButton());
     counter.clicks.clear();
 
-    XSetInputFocus (display, (Window) (juce::pointer_sized_uint) content->getWindowHandle(), RevertToParent, CurrentTime);
-    XTestFakeKeyEvent (display, XKeysymToKeycode (display, XK_a), True, CurrentTime);
-    XTestFakeKeyEvent (display, XKeysymToKeycode (display, XK_a), False, CurrentTime);
-    XSync (display, False);
+    sendKey (XK_a, true);
+    sendKey (XK_a, false);
 
     EXPECT_TRUE (pumpUntil ([this] { return content->getNumOpenSettingsWindows() == 1; }, 1000));
     EXPECT_TRUE (bButton().getToggleState());
