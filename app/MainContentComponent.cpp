@@ -231,6 +231,10 @@ void MainContentComponent::buttonClicked (juce::Button* b)
         naturaliseClicked();
     else if (b == &resetButton)
         resetClicked();
+    else if (b == &streamButton)
+        streamButtonClicked();
+    else if (b == &saveOutputButton)
+        saveOutputClicked();
     else if (b == &freezeButton)
         adapter.freeze = freezeButton.getToggleState();
     else if (b == &pauseButton)

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Persistence.h"
+#include "RenderTask.h"
 #include "RotSlider.h"
 #include "SnapSlider.h"
 #include "TimeSlider.h"
@@ -66,6 +67,12 @@ public:
     void showAudioSettings();
     void closeSettingsWindows();
 
+    // The actions behind the "stream output" and "save output" dialogs. Each returns false when
+    // it did nothing: no wave loaded, the output file already taken, or a file that cannot be
+    // created (the user is told which one).
+    bool startStream (const juce::File& file);
+    bool renderToFile (const juce::File& file);
+
     const WaveToVelmar& getAdapter() const noexcept { return adapter; }
     const Waveform& getWaveform() const noexcept { return waveform; }
     int getNumOpenSettingsWindows() const;
@@ -89,7 +96,19 @@ private:
     juce::Result tryLoadAudioFile (const juce::String& path);
     double sampleRateForLoading (const juce::AudioFormatReader&) const;
     void showLoadError (const juce::String& reason);
+
+    enum class StreamState
+    {
+        waiting,
+        recording
+    };
+
+    void streamButtonClicked();
+    void saveOutputClicked();
+    std::unique_ptr<juce::FileChooser> makeSaveChooser() const;
+    void showStreamState (StreamState);
     void stopStream();
+    void showSaveError (const juce::File&);
 
     void handleOverviewPress (const juce::MouseEvent&, bool isDrag);
     static juce::File fileForPath (const juce::String&);
@@ -123,11 +142,14 @@ private:
 
     // Rate of the last prepareToPlay; empty until a device has started.
     std::optional<double> deviceSampleRate;
+    // Rate the wave was decoded at: the device's, or the file's own before any device started.
+    double waveSampleRate = 0.0;
 
     juce::Array<juce::Component::SafePointer<juce::Component>> settingsWindows;
     Persistence persistence;
     juce::PropertySet properties;
-    std::unique_ptr<juce::FileChooser> openChooser;
+    MyTask renderTask;
+    std::unique_ptr<juce::FileChooser> openChooser, saveChooser;
     juce::String fileName;
     Waveform waveform;
     juce::String currentFilePath;
@@ -137,14 +159,14 @@ private:
     // Set while an offline render owns the adapter; the audio thread then leaves it alone.
     std::atomic<bool> renderBusy { false };
 
-    // Written by the audio thread and closed by the message thread, both under streamLock.
-    std::unique_ptr<juce::AudioFormatWriter> streamWriter;
+    // The file of a live stream or a render; written by the audio or render thread, opened and
+    // closed by the message thread.
+    StreamOutput streamOutput;
 
     juce::FlexBox buttonRow;
     int pauseFlashCount = 0;
     std::array<Configuration, 2> configs;
     int selectedConfig = 0;
-    juce::CriticalSection streamLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -21,7 +21,7 @@ void MainContentComponent::prepareToPlay (int, double sampleRate)
 }
 
 // Audio thread, audio callback lock held. Must not allocate; the only lock it takes is
-// streamLock, around the write of the live stream.
+// the stream's, around the write of the live stream.
 void MainContentComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
     if (renderBusy.load())
@@ -38,28 +38,15 @@ void MainContentComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo
 
     adapter.renderNextBlock (block);
     waveform.setPlayPosition (adapter.reportedPosition.load());
-
-    const juce::ScopedLock sl (streamLock);
-
-    if (streamWriter != nullptr)
-    {
-        streamWriter->writeFromFloatArrays (block.buffer->getArrayOfReadPointers(), block.buffer->getNumChannels(),
-                                            block.numSamples);
-        streamWriter->flush();
-    }
+    streamOutput.writeBlock (block);
 }
 
 void MainContentComponent::releaseResources()
 {
     adapter.setTransportState (WaveToVelmar::stopped);
 
-    // The device no longer calls back, so the writer can go without streamLock; the change
-    // message just sent resets the stream button.
-    if (streamWriter != nullptr)
-    {
-        streamWriter->flush();
-        streamWriter = nullptr;
-    }
+    // The change message just sent resets the stream button.
+    streamOutput.close();
 }
 
 void MainContentComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -69,7 +56,10 @@ void MainContentComponent::changeListenerCallback (juce::ChangeBroadcaster* sour
 
     if (adapter.state.load() == WaveToVelmar::stopped || adapter.paused.load())
     {
-        stopStream();
+        // A render's file stays open until its task has returned; the render closes it.
+        if (! renderBusy.load())
+            stopStream();
+
         playButton.setButtonText ("play");
         playButton.setToggleState (false, juce::dontSendNotification);
         pauseButton.setToggleState (false, juce::dontSendNotification);
@@ -77,11 +67,8 @@ void MainContentComponent::changeListenerCallback (juce::ChangeBroadcaster* sour
         return;
     }
 
-    if (streamWriter != nullptr)
-    {
-        streamButton.setButtonText ("RECORDING");
-        streamButton.setColour (juce::TextButton::buttonColourId, Palette::recording);
-    }
+    if (streamOutput.isOpen())
+        showStreamState (StreamState::recording);
 
     // The device cannot be changed under a running transport.
     closeSettingsWindows();
@@ -111,19 +98,4 @@ void MainContentComponent::handlePlayButton()
     adapter.setTransportState (WaveToVelmar::finishing);
     freezeButton.setToggleState (false, juce::sendNotificationSync);
     pauseButton.setToggleState (false, juce::sendNotificationSync);
-}
-
-void MainContentComponent::stopStream()
-{
-    const juce::ScopedLock sl (streamLock);
-
-    if (streamWriter != nullptr)
-    {
-        streamWriter->flush();
-        streamWriter = nullptr;
-    }
-
-    streamButton.setButtonText ("stream output");
-    streamButton.setColour (juce::TextButton::buttonColourId, Palette::buttonIdle);
-    saveOutputButton.setColour (juce::TextButton::buttonColourId, Palette::buttonIdle);
 }

@@ -102,10 +102,13 @@ juce::Result MainContentComponent::tryLoadAudioFile (const juce::String& path)
 
     const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
 
-    const auto loaded = adapter.loadWave (*reader, sampleRateForLoading (*reader));
+    const auto rate = sampleRateForLoading (*reader);
+    const auto loaded = adapter.loadWave (*reader, rate);
 
     if (loaded.failed())
         return loaded;
+
+    waveSampleRate = rate;
 
     // Only a file that is really in memory is worth decoding again when the device rate changes.
     currentFilePath = file.getFullPathName();

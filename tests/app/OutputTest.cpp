@@ -1,0 +1,171 @@
+#include "ContentFixture.h"
+#include "helpers/ToneFiles.h"
+#include "helpers/WavCheck.h"
+
+// Saving and streaming through the real main content, without a sound device: the render does
+// not need one, and arming a stream does not either.
+
+namespace
+{
+constexpr double toneRate = 48000.0;
+
+// The alert window that is showing, if any.
+juce::AlertWindow* showingAlert()
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (alert->isVisible())
+                return alert;
+
+    return nullptr;
+}
+
+// Presses the alerts away; they go asynchronously, so the message loop has to run.
+void dismissAlerts()
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        auto* alert = showingAlert();
+
+        if (alert == nullptr)
+            return;
+
+        alert->exitModalState (0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+}
+} // namespace
+
+class OutputTest : public ContentFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContentFixture::SetUp();
+        const auto file = ToneFiles::write (temp / "tone.wav", 2, toneRate, { { 480.0, 0.5 } });
+        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        pumpMessages (50); // the load's change message, which would close a stream armed before it
+    }
+
+    void TearDown() override
+    {
+        dismissAlerts();
+        ContentFixture::TearDown();
+    }
+
+    juce::String savedFolderAtExit()
+    {
+        content = nullptr;
+        const auto document = juce::parseXML (temp / "VelmarProperties.xml");
+
+        if (document == nullptr)
+            return "(no properties file)";
+
+        for (auto* value : document->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == "save")
+                return value->getStringAttribute ("val");
+
+        return "(no save entry)";
+    }
+};
+
+TEST_F (OutputTest, SaveWhilePlayingRendersTheRangeOnceAndLeavesTheTransportStopped)
+{
+    ASSERT_TRUE (loopButton().getToggleState()) << "loop starts on";
+    click (playButton());
+    ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+
+    const auto target = temp.get().getChildFile ("renders").getChildFile ("saved.wav");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (content->renderToFile (target));
+    pumpMessages (50); // the change messages of the render's start and end
+
+    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
+    EXPECT_EQ (playButton().getButtonText(), "play");
+    EXPECT_FALSE (playButton().getToggleState());
+    EXPECT_EQ (streamButton().getButtonText(), "stream output");
+    EXPECT_TRUE (content->getAdapter().loop.load()) << "loop is on again after the render";
+
+    const auto saved = WavCheck::read (target);
+    ASSERT_TRUE (saved.valid);
+    EXPECT_EQ (saved.bitsPerSample, 16);
+    EXPECT_EQ (saved.audio.getNumChannels(), 2);
+    EXPECT_EQ (saved.sampleRate, toneRate) << "without a device the wave plays at the file's own rate";
+
+    // Once through the half-second range plus the engines' tails; a render that kept looping
+    // would run far longer (it would never end), one that stopped early far shorter.
+    const auto rangeLength = (int) content->getAdapter().getLength();
+    EXPECT_GE (saved.audio.getNumSamples(), rangeLength);
+    EXPECT_LT (saved.audio.getNumSamples(), 2 * rangeLength);
+    EXPECT_GT (saved.audio.getRMSLevel (0, 0, saved.audio.getNumSamples()), 0.1f);
+
+    EXPECT_EQ (savedFolderAtExit(), target.getParentDirectory().getFullPathName());
+}
+
+TEST_F (OutputTest, SavingWhileAStreamIsArmedDoesNothing)
+{
+    const auto streamFile = temp / "stream.wav", renderFile = temp / "render.wav";
+    ASSERT_TRUE (content->startStream (streamFile));
+    ASSERT_EQ (streamButton().getButtonText(), "waiting play");
+
+    EXPECT_FALSE (content->renderToFile (renderFile));
+    click (saveButton());
+
+    EXPECT_FALSE (renderFile.exists());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "no dialog is shown";
+    EXPECT_EQ (streamButton().getButtonText(), "waiting play");
+    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
+
+    // The second press ends the armed stream without a dialog; what remains is a valid WAV
+    // file without samples.
+    click (streamButton());
+    EXPECT_EQ (streamButton().getButtonText(), "stream output");
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    const auto contents = WavCheck::read (streamFile);
+    ASSERT_TRUE (contents.valid);
+    EXPECT_EQ (contents.audio.getNumSamples(), 0);
+    EXPECT_EQ (contents.audio.getNumChannels(), 2);
+}
+
+TEST_F (OutputTest, LoadingAnotherFileClosesAnArmedStream)
+{
+    const auto streamFile = temp / "stream.wav";
+    ASSERT_TRUE (content->startStream (streamFile));
+
+    const auto other = ToneFiles::write (temp / "other.wav", 1, toneRate, { { 960.0, 0.25 } });
+    ASSERT_TRUE (content->loadAudioFile (other.getFullPathName()));
+    pumpMessages (50);
+
+    EXPECT_EQ (streamButton().getButtonText(), "stream output");
+    EXPECT_TRUE (WavCheck::read (streamFile).valid);
+}
+
+// Both outputs name the file they could not create, and neither pretends to record or save.
+class OutputFileFailure : public OutputTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (OutputFileFailure, IsReportedWithTheFileName)
+{
+    const bool streaming = GetParam();
+    const auto target = temp.get().getChildFile ("no such folder").getChildFile ("out.wav");
+
+    EXPECT_FALSE (streaming ? content->startStream (target) : content->renderToFile (target));
+    pumpMessages (50);
+
+    auto* alert = showingAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (alert->getDescription().contains (target.getFullPathName())) << alert->getDescription();
+    EXPECT_EQ (streamButton().getButtonText(), "stream output");
+    EXPECT_FALSE (target.exists());
+
+    // Nothing holds the output: saving to a good file works straight away.
+    dismissAlerts();
+    EXPECT_TRUE (content->renderToFile (temp / "good.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P (OutputTest,
+                          OutputFileFailure,
+                          ::testing::Bool(),
+                          [] (const auto& info) { return info.param ? "Stream" : "Save"; });

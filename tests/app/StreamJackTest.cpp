@@ -1,0 +1,190 @@
+#include "ContentFixture.h"
+#include "helpers/JackCapture.h"
+#include "helpers/JackServer.h"
+#include "helpers/ToneFiles.h"
+#include "helpers/WavCheck.h"
+
+// The live stream end to end: a private JACK server with its dummy backend, the real main
+// content playing through the framework's JACK device, and a capture client of the test's own
+// that records what reached the server. The stream file is judged against that recording.
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// One 16-bit step and a little: the file holds the played floats rounded to 16 bits.
+constexpr float sixteenBitTolerance = 2.0f / 32768.0f;
+
+// A sine of amplitude 0.5 has an RMS of 0.35; a stretch quieter than this is a gap.
+constexpr float gapRms = 0.05f;
+
+// Index of the first sample louder than a gap, or -1.
+int firstSound (const float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (std::abs (samples[i]) > gapRms)
+            return i;
+
+    return -1;
+}
+} // namespace
+
+class StreamJackTest : public ContentFixture
+{
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<JackServer> ((int) rate, blockSize); }
+    static void TearDownTestSuite() { server = nullptr; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (server != nullptr && server->isRunning()) << "jackd with the dummy backend could not be started";
+        ContentFixture::SetUp();
+
+        content->deviceManager.setCurrentAudioDeviceType ("JACK", true);
+        auto* device = content->deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        ASSERT_EQ (device->getCurrentSampleRate(), rate);
+
+        capture = std::make_unique<JackCapture> (server->getName(), 2, 30.0);
+        ASSERT_TRUE (capture->isOpen());
+        ASSERT_TRUE (capture->connectFrom ("JUCEJack:out_"));
+    }
+
+    void TearDown() override
+    {
+        content = nullptr; // closes the device before the capture client goes
+        capture = nullptr;
+    }
+
+    void load (double seconds, bool loop)
+    {
+        const auto file = ToneFiles::write (temp / "tone.wav", 2, rate, { { 480.0, seconds } });
+        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        pumpMessages (50); // the load's change message, which would close a stream armed before it
+
+        if (loopButton().getToggleState() != loop)
+            click (loopButton());
+    }
+
+    // Lets the server run for real while the message loop keeps going.
+    void wait (double seconds)
+    {
+        const auto target = capture->getNumFramesRecorded() + (int) (seconds * rate);
+        pumpUntil ([&] { return capture->getNumFramesRecorded() >= target; }, (int) (seconds * 1000.0) + 3000);
+    }
+
+    static inline std::unique_ptr<JackServer> server;
+    std::unique_ptr<JackCapture> capture;
+    juce::File streamFile = temp / "stream.wav";
+};
+
+TEST_F (StreamJackTest, ArmedWhileStoppedRecordsOneRunOfPlaybackAndClosesAtItsEnd)
+{
+    load (1.0, false);
+    ASSERT_TRUE (content->startStream (streamFile));
+    EXPECT_EQ (streamButton().getButtonText(), "waiting play");
+    EXPECT_EQ (streamButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xffb8860b));
+
+    const auto playedFrom = capture->getNumFramesRecorded();
+    click (playButton());
+    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "RECORDING"; }, 2000));
+    EXPECT_EQ (streamButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xffff0000));
+
+    // The range ends without loop, the tails play out, and the stream closes with the playback.
+    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "play"; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "stream output"; }, 1000));
+    EXPECT_EQ (streamButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f4f4f));
+    wait (0.05); // the capture client runs after the program in each cycle: let it catch up
+    const auto playedTo = capture->getNumFramesRecorded();
+
+    const auto stream = WavCheck::read (streamFile);
+    ASSERT_TRUE (stream.valid);
+    EXPECT_EQ (stream.sampleRate, rate);
+    EXPECT_EQ (stream.bitsPerSample, 16);
+    ASSERT_EQ (stream.audio.getNumChannels(), 2);
+
+    // Whole device blocks, the second of range and the tails: no more than what played meanwhile.
+    const auto length = stream.audio.getNumSamples();
+    EXPECT_EQ (length % blockSize, 0);
+    EXPECT_GE (length, (int) rate);
+    EXPECT_LE (length, playedTo - playedFrom);
+
+    // The file holds what reached the server, block for block: line the two up at the first
+    // sound and compare every sample from there to the end of the file.
+    const auto played = capture->getChannel (0, playedFrom, playedTo);
+    const auto soundInFile = firstSound (stream.audio.getReadPointer (0), length);
+    const auto soundPlayed = firstSound (played.data(), (int) played.size());
+    ASSERT_GE (soundInFile, 0);
+    ASSERT_GE (soundPlayed, soundInFile);
+    const auto offset = soundPlayed - soundInFile;
+    ASSERT_LE (offset + length, (int) played.size());
+
+    float largest = 0.0f;
+    for (int i = 0; i < length; ++i)
+        largest = juce::jmax (largest, std::abs (stream.audio.getSample (0, i) - played[(size_t) (offset + i)]));
+
+    EXPECT_LE (largest, sixteenBitTolerance);
+
+    // Closed: the stream does not grow when playback runs again.
+    click (playButton());
+    wait (0.3);
+    EXPECT_EQ (WavCheck::read (streamFile).audio.getNumSamples(), length);
+}
+
+TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
+{
+    load (4.0, true);
+    click (playButton());
+    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
+    wait (0.3); // past the engines' start-up latency, so the file starts with sound
+
+    ASSERT_TRUE (content->startStream (streamFile));
+    EXPECT_EQ (streamButton().getButtonText(), "RECORDING");
+    wait (0.5);
+
+    click (pauseButton());
+    const auto pausedLength = WavCheck::read (streamFile).audio.getNumSamples();
+    wait (0.5);
+    EXPECT_EQ (WavCheck::read (streamFile).audio.getNumSamples(), pausedLength) << "nothing is written while paused";
+
+    click (pauseButton());
+    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
+    wait (0.5);
+    click (streamButton());
+    EXPECT_EQ (streamButton().getButtonText(), "stream output");
+
+    // A steady tone with the pause cut out: every block-sized stretch of the file is loud.
+    const auto stream = WavCheck::read (streamFile);
+    ASSERT_TRUE (stream.valid);
+    ASSERT_GT (stream.audio.getNumSamples(), (int) (0.9 * rate));
+
+    for (int start = 0; start + blockSize <= stream.audio.getNumSamples(); start += blockSize / 2)
+        ASSERT_GT (stream.audio.getRMSLevel (0, start, blockSize), gapRms) << "gap at sample " << start;
+}
+
+TEST_F (StreamJackTest, FileIsAValidWavAfterEveryBlockWhileRecording)
+{
+    load (4.0, true);
+    ASSERT_TRUE (content->startStream (streamFile));
+    click (playButton());
+    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "RECORDING"; }, 2000));
+
+    // Read the file the way another program would while it grows: every read finds a complete
+    // WAV file of whole blocks, and it never shrinks.
+    int lastLength = 0, distinctLengths = 0;
+
+    for (int read = 0; read < 40; ++read)
+    {
+        pumpMessages (15);
+        const auto contents = WavCheck::read (streamFile);
+        ASSERT_TRUE (contents.valid) << "read " << read;
+        const auto length = contents.audio.getNumSamples();
+        ASSERT_EQ (length % blockSize, 0) << "read " << read;
+        ASSERT_GE (length, lastLength);
+        distinctLengths += length != lastLength ? 1 : 0;
+        lastLength = length;
+    }
+
+    EXPECT_GT (distinctLengths, 10) << "the reads saw the file grow block by block; last length " << lastLength;
+}
