@@ -17,10 +17,21 @@ void MainContentComponent::saveOutputClicked()
 
     saveChooser = makeSaveChooser();
     saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                              [this] (const juce::FileChooser& chooser)
+                              [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (
+                                  const juce::FileChooser& chooser)
                               {
-                                  if (const auto file = chooser.getResult(); file != juce::File())
-                                      renderToFile (file);
+                                  const auto file = chooser.getResult();
+
+                                  if (file == juce::File())
+                                      return;
+
+                                  // The dialog is still on screen while this runs; rendering from
+                                  // here would hide the progress window behind it until the end.
+                                  juce::MessageManager::callAsync ([safeThis, file]
+                                                                   {
+                                                                       if (safeThis != nullptr)
+                                                                           safeThis->renderToFile (file);
+                                                                   });
                               });
 }
 
