@@ -169,3 +169,79 @@ INSTANTIATE_TEST_SUITE_P (OutputTest,
                           OutputFileFailure,
                           ::testing::Bool(),
                           [] (const auto& info) { return info.param ? "Stream" : "Save"; });
+
+// The buttons as a user meets them: the save dialog, a file typed into it, and its Save button.
+class OutputDialogs : public OutputTest
+{
+protected:
+    // The save dialog that the last click opened; it must start in the folder last saved to.
+    juce::FileBrowserComponent* showingSaveDialog()
+    {
+        pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()) != nullptr; },
+                   2000);
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+
+        if (dialog == nullptr)
+            return nullptr;
+
+        EXPECT_EQ (dialog->getName(), "Select a file to SAVE to...");
+        juce::Array<juce::FileBrowserComponent*> browsers;
+
+        for (auto* child : dialog->getContentComponent()->getChildren())
+            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
+                browsers.add (browser);
+
+        return browsers.isEmpty() ? nullptr : browsers.getFirst();
+    }
+
+    void saveAs (juce::FileBrowserComponent& browser, const juce::File& file)
+    {
+        browser.setRoot (file.getParentDirectory());
+        browser.setFileName (file.getFileName());
+        pumpMessages (20);
+
+        for (auto* child : browser.getParentComponent()->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Save")
+                button->triggerClick();
+
+        pumpMessages (50);
+    }
+};
+
+TEST_F (OutputDialogs, StreamButtonArmsTheChosenFileAndASecondPressEndsItWithoutADialog)
+{
+    const auto folder = temp.get().getChildFile ("streams");
+    ASSERT_TRUE (folder.createDirectory());
+
+    click (streamButton());
+    auto* browser = showingSaveDialog();
+    ASSERT_NE (browser, nullptr);
+
+    saveAs (*browser, folder.getChildFile ("live.wav"));
+    EXPECT_EQ (streamButton().getButtonText(), "waiting play");
+    EXPECT_TRUE (folder.getChildFile ("live.wav").existsAsFile());
+
+    click (streamButton());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (streamButton().getButtonText(), "stream output");
+
+    // The next dialog starts where the stream was saved.
+    click (saveButton());
+    browser = showingSaveDialog();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
+}
+
+TEST_F (OutputDialogs, SaveButtonRendersToTheChosenFile)
+{
+    const auto target = temp / "saved.wav";
+    click (saveButton());
+    auto* browser = showingSaveDialog();
+    ASSERT_NE (browser, nullptr);
+
+    saveAs (*browser, target);
+    ASSERT_TRUE (pumpUntil ([&] { return WavCheck::read (target).audio.getNumSamples() > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "stream output"; }, 2000));
+    EXPECT_EQ (playButton().getButtonText(), "play");
+    EXPECT_GE (WavCheck::read (target).audio.getNumSamples(), (int) content->getAdapter().getLength());
+}
