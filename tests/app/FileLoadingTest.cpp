@@ -32,6 +32,11 @@ protected:
         juce::LookAndFeel::setDefaultLookAndFeel (&alerts);
         ContentFixture::SetUp();
 
+        // The content builds the progress window of its render with itself; only the alerts
+        // made after that count.
+        for (auto* list : { &alerts.titles, &alerts.messages, &alerts.buttons })
+            list->clear();
+
         // These tests rely on no device having started: the machine has no sound card and no
         // JACK server is named for this process.
         ASSERT_EQ (content->deviceManager.getCurrentAudioDevice(), nullptr);
