@@ -134,3 +134,29 @@ INSTANTIATE_TEST_SUITE_P (SettingsWindow,
                           SettingsWindowClosing,
                           ::testing::Bool(),
                           [] (const auto& info) { return info.param ? "ByCloseButton" : "ByMainWindow"; });
+
+TEST (SettingsWindowOnLinux, OffersAlsaAndJack)
+{
+    // The program's own device manager, with the platform's device types: no sound card and
+    // no JACK server are needed to list the types.
+    juce::AudioDeviceManager deviceManager;
+    deviceManager.initialise (0, 2, nullptr, true);
+
+    juce::Component::SafePointer<DeviceWindow> window = DeviceWindow::open (deviceManager, {});
+    ASSERT_NE (window, nullptr);
+    auto* content = dynamic_cast<DeviceContentComponent*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+
+    juce::Array<juce::ComboBox*> boxes;
+    collectChildren (content->getSelector(), boxes);
+
+    juce::StringArray typeNames;
+    for (auto* box : boxes)
+        for (int i = 0; i < box->getNumItems(); ++i)
+            typeNames.add (box->getItemText (i));
+
+    EXPECT_TRUE (typeNames.contains ("ALSA")) << typeNames.joinIntoString (", ");
+    EXPECT_TRUE (typeNames.contains ("JACK")) << typeNames.joinIntoString (", ");
+
+    delete window.getComponent();
+}
