@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -230,8 +231,11 @@ void printRow (const std::string& name, double seconds, double velmarSeconds)
 }
 }
 
-int main()
+// "--velmar-only" skips the peers, for quick before/after comparisons of engine changes.
+int main (int argc, char** argv)
 {
+    const bool withPeers = ! (argc > 1 && std::strcmp (argv[1], "--velmar-only") == 0);
+
     // One core: every measurement runs on CPU 0, and no peer may start threads.
     cpu_set_t one;
     CPU_ZERO (&one);
@@ -254,9 +258,12 @@ int main()
             velmar.seconds = std::min (velmar.seconds, runVelmar (setting, material).seconds);
         std::printf ("%s (%lld output frames from Velmar)\n", setting.name, velmar.outputFrames);
         std::printf ("  %-34s %8.3f s %9.1fx real time\n", "Velmar", velmar.seconds, materialSeconds / velmar.seconds);
-        printRow ("Rubber Band R2 (faster), formants", bestOf ([&] { return runRubberBand (setting, channels, false); }), velmar.seconds);
-        printRow ("Rubber Band R3 (finer), formants", bestOf ([&] { return runRubberBand (setting, channels, true); }), velmar.seconds);
-        printRow ("SoundTouch", bestOf ([&] { return runSoundTouch (setting, material); }), velmar.seconds);
+        if (withPeers)
+        {
+            printRow ("Rubber Band R2 (faster), formants", bestOf ([&] { return runRubberBand (setting, channels, false); }), velmar.seconds);
+            printRow ("Rubber Band R3 (finer), formants", bestOf ([&] { return runRubberBand (setting, channels, true); }), velmar.seconds);
+            printRow ("SoundTouch", bestOf ([&] { return runSoundTouch (setting, material); }), velmar.seconds);
+        }
         const double floor = bestOf ([&] { return runTransformFloor (velmar); });
         std::printf ("  %-34s %8.3f s %9.1fx real time   Velmar/floor %5.2f  (%lld forward, %lld inverse)\n",
                      "FFTW transform floor", floor, materialSeconds / floor, velmar.seconds / floor,

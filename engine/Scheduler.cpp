@@ -21,6 +21,27 @@ void fillTags (SampleTag* tags, int count, SampleTag tag) { std::fill (tags, tag
 
 int analysisRingMask (const EngineState& s) { return 2 * s.fftSize - 1; }
 
+// Calls run (ringIndex, offset, length) for the contiguous runs (one, or two across the
+// wrap) that make up `count` elements of a ring from `start`, so their loops need no mask.
+template <typename Run>
+void forEachRingRun (int ringSize, int start, int count, Run&& run)
+{
+    const int first = std::min (count, ringSize - start);
+    run (start, 0, first);
+    if (first < count)
+        run (0, first, count - first);
+}
+
+// frame[k] = window[k] times the ring's k-th sample from `start`.
+void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count)
+{
+    forEachRingRun (ringSize, start, count, [&] (int from, int offset, int length)
+    {
+        for (int k = 0; k < length; ++k)
+            frame[offset + k] = ring[from + k] * window[offset + k];
+    });
+}
+
 // Input advanced per stretched sample over the hop of tags starting at `offset`:
 // speed / pitch summed in double precision, each quotient taken in `Quotient` precision.
 template <typename Quotient>
@@ -118,32 +139,32 @@ void loadAnalysisFrames (EngineState& s)
     if (s.inputAvailable < s.hopSize)
         return;
 
+    const int analysisRing = 2 * s.fftSize;
     const int mask = analysisRingMask (s);
     s.headSpeed = s.tagDataFeed[s.inputRead].speed;
 
-    for (int k = 0; k < s.hopSize; ++k)
+    forEachRingRun (EngineState::ringSize, s.inputRead, s.hopSize, [&] (int from, int offset, int length)
     {
-        const int from = (s.inputRead + k) & EngineState::ringMask;
-        const int to = (s.analysisWrite + k) & mask;
-        for (int ch = 0; ch < s.numChannels; ++ch)
-            s.inBuff[ch][to] = s.inputFeed[ch][from];
-        s.tagDataInput[to] = s.tagDataFeed[from];
-    }
+        forEachRingRun (analysisRing, (s.analysisWrite + offset) & mask, length, [&] (int to, int within, int run)
+        {
+            for (int ch = 0; ch < s.numChannels; ++ch)
+                std::copy_n (s.inputFeed[ch].get() + from + within, run, s.inBuff[ch].get() + to);
+            std::copy_n (s.tagDataFeed.get() + from + within, run, s.tagDataInput.get() + to);
+        });
+    });
 
     // The oldest position once the new hop is counted in.
     const int oldest = (s.analysisWrite + s.hopSize) & mask;
-    for (int k = 0; k < s.fftSize; ++k)
-        s.tagDataOutput[k] = s.tagDataInput[(oldest + k) & mask];
+    forEachRingRun (analysisRing, oldest, s.fftSize, [&] (int from, int offset, int length)
+    {
+        std::copy_n (s.tagDataInput.get() + from, length, s.tagDataOutput.get() + offset);
+    });
 
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         const float* ring = s.inBuff[ch].get();
-        float* mainFrame = s.fhtBuff1[ch].get();
-        float* bassFrame = s.bassBuff1[ch].get();
-        for (int k = 0; k < s.fftSize; ++k)
-            mainFrame[k] = ring[(oldest + k) & mask] * s.fhtAnalysisWindow[k];
-        for (int k = 0; k < s.bassFftSize; ++k)
-            bassFrame[k] = ring[(oldest + k) & mask] * s.bassAnalysisWindow[k];
+        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize);
+        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize);
     }
 }
 
