@@ -1,6 +1,6 @@
 #include "ContentFixture.h"
 #include "helpers/ToneFiles.h"
-#include "helpers/WavCheck.h"
+#include "helpers/WavFiles.h"
 
 // Saving and streaming through the real main content, without a sound device: the render does
 // not need one, and arming a stream does not either.
@@ -86,7 +86,7 @@ TEST_F (OutputTest, SaveWhilePlayingRendersTheRangeOnceAndLeavesTheTransportStop
     EXPECT_EQ (streamButton().getButtonText(), "stream output");
     EXPECT_TRUE (content->getAdapter().loop.load()) << "loop is on again after the render";
 
-    const auto saved = WavCheck::read (target);
+    const auto saved = WavFiles::read (target);
     ASSERT_TRUE (saved.valid);
     EXPECT_EQ (saved.bitsPerSample, 16);
     EXPECT_EQ (saved.audio.getNumChannels(), 2);
@@ -122,7 +122,7 @@ TEST_F (OutputTest, SavingWhileAStreamIsArmedDoesNothing)
     EXPECT_EQ (streamButton().getButtonText(), "stream output");
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
-    const auto contents = WavCheck::read (streamFile);
+    const auto contents = WavFiles::read (streamFile);
     ASSERT_TRUE (contents.valid);
     EXPECT_EQ (contents.audio.getNumSamples(), 0);
     EXPECT_EQ (contents.audio.getNumChannels(), 2);
@@ -138,7 +138,7 @@ TEST_F (OutputTest, LoadingAnotherFileClosesAnArmedStream)
     pumpMessages (50);
 
     EXPECT_EQ (streamButton().getButtonText(), "stream output");
-    EXPECT_TRUE (WavCheck::read (streamFile).valid);
+    EXPECT_TRUE (WavFiles::read (streamFile).valid);
 }
 
 // Both outputs name the file they could not create, and neither pretends to record or save.
@@ -240,8 +240,8 @@ TEST_F (OutputDialogs, SaveButtonRendersToTheChosenFile)
     ASSERT_NE (browser, nullptr);
 
     saveAs (*browser, target);
-    ASSERT_TRUE (pumpUntil ([&] { return WavCheck::read (target).audio.getNumSamples() > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return WavFiles::read (target).audio.getNumSamples() > 0; }, 5000));
     ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "stream output"; }, 2000));
     EXPECT_EQ (playButton().getButtonText(), "play");
-    EXPECT_GE (WavCheck::read (target).audio.getNumSamples(), (int) content->getAdapter().getLength());
+    EXPECT_GE (WavFiles::read (target).audio.getNumSamples(), (int) content->getAdapter().getLength());
 }

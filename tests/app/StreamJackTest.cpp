@@ -2,7 +2,7 @@
 #include "helpers/JackCapture.h"
 #include "helpers/JackServer.h"
 #include "helpers/ToneFiles.h"
-#include "helpers/WavCheck.h"
+#include "helpers/WavFiles.h"
 
 // The live stream end to end: a private JACK server with its dummy backend, the real main
 // content playing through the framework's JACK device, and a capture client of the test's own
@@ -98,7 +98,7 @@ TEST_F (StreamJackTest, ArmedWhileStoppedRecordsOneRunOfPlaybackAndClosesAtItsEn
     wait (0.05); // the capture client runs after the program in each cycle: let it catch up
     const auto playedTo = capture->getNumFramesRecorded();
 
-    const auto stream = WavCheck::read (streamFile);
+    const auto stream = WavFiles::read (streamFile);
     ASSERT_TRUE (stream.valid);
     EXPECT_EQ (stream.sampleRate, rate);
     EXPECT_EQ (stream.bitsPerSample, 16);
@@ -129,7 +129,7 @@ TEST_F (StreamJackTest, ArmedWhileStoppedRecordsOneRunOfPlaybackAndClosesAtItsEn
     // Closed: the stream does not grow when playback runs again.
     click (playButton());
     wait (0.3);
-    EXPECT_EQ (WavCheck::read (streamFile).audio.getNumSamples(), length);
+    EXPECT_EQ (WavFiles::read (streamFile).audio.getNumSamples(), length);
 }
 
 TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
@@ -144,9 +144,9 @@ TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
     wait (0.5);
 
     click (pauseButton());
-    const auto pausedLength = WavCheck::read (streamFile).audio.getNumSamples();
+    const auto pausedLength = WavFiles::read (streamFile).audio.getNumSamples();
     wait (0.5);
-    EXPECT_EQ (WavCheck::read (streamFile).audio.getNumSamples(), pausedLength) << "nothing is written while paused";
+    EXPECT_EQ (WavFiles::read (streamFile).audio.getNumSamples(), pausedLength) << "nothing is written while paused";
 
     click (pauseButton());
     ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
@@ -155,7 +155,7 @@ TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
     EXPECT_EQ (streamButton().getButtonText(), "stream output");
 
     // A steady tone with the pause cut out: every block-sized stretch of the file is loud.
-    const auto stream = WavCheck::read (streamFile);
+    const auto stream = WavFiles::read (streamFile);
     ASSERT_TRUE (stream.valid);
     ASSERT_GT (stream.audio.getNumSamples(), (int) (0.9 * rate));
 
@@ -177,7 +177,7 @@ TEST_F (StreamJackTest, FileIsAValidWavAfterEveryBlockWhileRecording)
     for (int read = 0; read < 40; ++read)
     {
         pumpMessages (15);
-        const auto contents = WavCheck::read (streamFile);
+        const auto contents = WavFiles::read (streamFile);
         ASSERT_TRUE (contents.valid) << "read " << read;
         const auto length = contents.audio.getNumSamples();
         ASSERT_EQ (length % blockSize, 0) << "read " << read;

@@ -2,7 +2,7 @@
 
 #include "RenderTask.h"
 #include "helpers/TempFolder.h"
-#include "helpers/WavCheck.h"
+#include "helpers/WavFiles.h"
 
 namespace
 {
@@ -73,7 +73,7 @@ protected:
     }
 
     // The reference: the command-line renderer on the same file with the same settings.
-    WavCheck::Contents renderWithTool (const RenderCase& c)
+    WavFiles::Contents renderWithTool (const RenderCase& c)
     {
         const auto reference = temp / "reference.wav";
         juce::ChildProcess tool;
@@ -98,7 +98,7 @@ protected:
             return {};
         }
 
-        return WavCheck::read (reference);
+        return WavFiles::read (reference);
     }
 
     TempFolder temp;
@@ -127,7 +127,7 @@ TEST_P (RenderTaskOutput, HoldsTheSameSamplesAsTheCommandLineRender)
     EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
     EXPECT_EQ (adapter.loop.load(), c.loop) << "the loop setting is back after the render";
 
-    const auto saved = WavCheck::read (output);
+    const auto saved = WavFiles::read (output);
     ASSERT_TRUE (saved.valid);
     EXPECT_EQ (saved.bitsPerSample, 16);
     EXPECT_EQ (saved.sampleRate, sampleRate);
@@ -141,7 +141,7 @@ TEST_P (RenderTaskOutput, HoldsTheSameSamplesAsTheCommandLineRender)
     // a missing tail changes the length or the samples.
     ASSERT_EQ (saved.audio.getNumSamples(), reference.audio.getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (WavCheck::maxDifference (saved.audio, channel, reference.audio, channel), 0.0f) << "channel " << channel;
+        EXPECT_EQ (WavFiles::maxDifference (saved.audio, channel, reference.audio, channel), 0.0f) << "channel " << channel;
 
     // The range was rendered once (about half a second at 100 %, plus tails), and in the
     // requested direction: the tone grows, so forwards ends louder than it starts.

@@ -2,7 +2,7 @@
 
 #include "StreamOutput.h"
 #include "helpers/TempFolder.h"
-#include "helpers/WavCheck.h"
+#include "helpers/WavFiles.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ TEST_F (StreamOutputFile, ArmedStreamIsAnEmptyValidWavAtTheGivenRate)
     ASSERT_TRUE (output.open (file, 48000.0, 2));
     EXPECT_TRUE (output.isOpen());
 
-    const auto contents = WavCheck::read (file);
+    const auto contents = WavFiles::read (file);
     ASSERT_TRUE (contents.valid);
     EXPECT_EQ (contents.sampleRate, 48000.0);
     EXPECT_EQ (contents.bitsPerSample, 16);
@@ -47,7 +47,7 @@ TEST_F (StreamOutputFile, ArmedStreamIsAnEmptyValidWavAtTheGivenRate)
 
     output.close();
     EXPECT_FALSE (output.isOpen());
-    EXPECT_TRUE (WavCheck::read (file).valid);
+    EXPECT_TRUE (WavFiles::read (file).valid);
 }
 
 TEST_F (StreamOutputFile, FileHoldsEveryBlockSoFarWhileItIsStillOpen)
@@ -67,12 +67,12 @@ TEST_F (StreamOutputFile, FileHoldsEveryBlockSoFarWhileItIsStillOpen)
         for (int c = 0; c < 2; ++c)
             expected.copyFrom (c, blockIndex * blockSize, block, c, 0, blockSize);
 
-        const auto contents = WavCheck::read (file);
+        const auto contents = WavFiles::read (file);
         ASSERT_TRUE (contents.valid) << "after block " << blockIndex;
         ASSERT_EQ (contents.audio.getNumSamples(), expected.getNumSamples()) << "after block " << blockIndex;
 
         for (int c = 0; c < 2; ++c)
-            EXPECT_LE (WavCheck::maxDifference (contents.audio, c, expected, c), sixteenBitTolerance);
+            EXPECT_LE (WavFiles::maxDifference (contents.audio, c, expected, c), sixteenBitTolerance);
     }
 }
 
@@ -82,9 +82,9 @@ TEST_F (StreamOutputFile, OnlyTheBlockRegionIsWritten)
     auto buffer = makeBlock (1, 300, 0);
     output.writeBlock (juce::AudioSourceChannelInfo (&buffer, 100, 150));
 
-    const auto contents = WavCheck::read (file);
+    const auto contents = WavFiles::read (file);
     ASSERT_EQ (contents.audio.getNumSamples(), 150);
-    EXPECT_LE (WavCheck::maxDifference (contents.audio, 0, buffer, 0, 0, 100), sixteenBitTolerance);
+    EXPECT_LE (WavFiles::maxDifference (contents.audio, 0, buffer, 0, 0, 100), sixteenBitTolerance);
 }
 
 struct ChannelCase
@@ -106,14 +106,14 @@ TEST_P (StreamOutputChannels, BlockChannelsAreWrittenInOrderAndMissingOnesAreSil
     auto block = makeBlock (c.blockChannels, 256, 1);
     output.writeBlock (juce::AudioSourceChannelInfo (&block, 0, 256));
 
-    const auto contents = WavCheck::read (file);
+    const auto contents = WavFiles::read (file);
     ASSERT_EQ (contents.audio.getNumChannels(), c.fileChannels);
     ASSERT_EQ (contents.audio.getNumSamples(), 256);
 
     for (int channel = 0; channel < c.fileChannels; ++channel)
     {
         if (channel < c.blockChannels)
-            EXPECT_LE (WavCheck::maxDifference (contents.audio, channel, block, channel), sixteenBitTolerance);
+            EXPECT_LE (WavFiles::maxDifference (contents.audio, channel, block, channel), sixteenBitTolerance);
         else
             EXPECT_EQ (contents.audio.getMagnitude (channel, 0, 256), 0.0f);
     }
@@ -133,7 +133,7 @@ TEST_F (StreamOutputFile, ExistingFileIsReplacedNotAppendedTo)
     ASSERT_TRUE (output.open (file, 48000.0, 2));
     output.close();
 
-    const auto contents = WavCheck::read (file);
+    const auto contents = WavFiles::read (file);
     ASSERT_TRUE (contents.valid);
     EXPECT_EQ (contents.audio.getNumSamples(), 0);
     // A bare header is about a hundred bytes; the old contents were 130 kB.
@@ -149,7 +149,7 @@ TEST_F (StreamOutputFile, ClosedStreamIgnoresFurtherBlocks)
     output.writeBlock (juce::AudioSourceChannelInfo (&block, 0, 128));
     output.writeRenderedBlock (block, 128);
 
-    EXPECT_EQ (WavCheck::read (file).audio.getNumSamples(), 128);
+    EXPECT_EQ (WavFiles::read (file).audio.getNumSamples(), 128);
 }
 
 TEST_F (StreamOutputFile, FileThatCannotBeCreatedLeavesNothingOpen)
