@@ -11,18 +11,20 @@
  #define VELMAR_SSE_LANES 0
 #endif
 
-// The per-bin loops are written once over a "lane" type and run four bins at a time with
+// The per-bin loops (and the transform's butterflies) are written once over a "lane" type and run four bins at a time with
 // Float4, finishing a count that is not a multiple of four with Float1. Both lane types do
 // plain IEEE single-precision arithmetic, so a bin gives the same result in either.
 
 struct Float1
 {
     using Mask = bool;
+    static constexpr int width = 1;
     float v;
 
     static Float1 load (const float* p) noexcept { return { *p }; }
     static Float1 broadcast (float x) noexcept { return { x }; }
     void store (float* p) const noexcept { *p = v; }
+    Float1 reversed() const noexcept { return *this; }
 
     // True where the onset counter is 0.
     static Mask countersAreZero (const uint8_t* counters) noexcept { return *counters == 0; }
@@ -40,11 +42,13 @@ struct Float1
 struct Float4
 {
     using Mask = __m128;
+    static constexpr int width = 4;
     __m128 v;
 
     static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+    Float4 reversed() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
 
     static Mask countersAreZero (const uint8_t* counters) noexcept
     {
@@ -74,11 +78,13 @@ struct Float4
 struct Float4
 {
     struct Mask { bool lane[4]; };
+    static constexpr int width = 4;
     float v[4];
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
     void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+    Float4 reversed() const noexcept { return { { v[3], v[2], v[1], v[0] } }; }
 
     static Mask countersAreZero (const uint8_t* c) noexcept
     {

@@ -1,5 +1,7 @@
 #include "HartleyTransform.h"
 
+#include "BinLanes.h"
+
 #include <cmath>
 #include <new>
 #include <utility>
@@ -8,6 +10,10 @@ namespace
 {
 constexpr float sqrt2 = 1.4142135f;
 constexpr int twiddlesPerIndex = 6;
+// Twiddles are stored for groups of four consecutive indices j, each of the six values as
+// four lanes side by side, so that a Float4 butterfly loads them directly.
+constexpr int groupWidth = 4;
+constexpr int twiddlesPerGroup = twiddlesPerIndex * groupWidth;
 
 int log2Of (int size)
 {
@@ -32,7 +38,11 @@ int reverseBits (int value, int bits)
 // transforms of length 4 (even power of two) or 8 (odd power).
 int firstQuarterLength (int oddPower) { return oddPower != 0 ? 8 : 4; }
 
-int twiddleCountForStage (int quarter) { return twiddlesPerIndex * (quarter / 2 - 1); }
+// Indices 1 .. quarter/2 - 1, rounded up to whole groups.
+int twiddleCountForStage (int quarter) { return twiddlesPerGroup * ((quarter / 2 + 2) / groupWidth); }
+
+// Where the twiddles of index j start; value v of it lies at v * groupWidth from there.
+int twiddleOffset (int j) { return twiddlesPerGroup * ((j - 1) / groupWidth) + (j - 1) % groupWidth; }
 
 // Length-4 transforms of every bit-reversed group of four.
 void firstPassOfFour (float* x, int size) noexcept
@@ -94,37 +104,49 @@ void butterflyWithoutTwiddle (float* b, int quarter) noexcept
     }
 }
 
-// Combines bins j and quarter - j of the four quarter transforms; t holds
-// cos/sin of j, 2j and 3j times the stage angle.
+// Combines bins j .. j + width - 1 and their mirrors quarter - j .. of the four quarter
+// transforms; t holds cos/sin of j, 2j and 3j times the stage angle, a lane apart.
+template <typename L>
 void butterfly (float* b, int quarter, int j, const float* t) noexcept
 {
     const int f = quarter;
-    const float a0 = b[j], b0 = b[f - j];
-    const float a2 = b[f + j], b2 = b[2 * f - j];
-    const float a1 = b[2 * f + j], b1 = b[3 * f - j];
-    const float a3 = b[3 * f + j], b3 = b[4 * f - j];
+    // The mirrored bins run downwards, so their lanes are loaded and stored reversed.
+    const int m = L::width - 1;
+    const auto mirrored = [m] (const float* p) { return L::load (p - m).reversed(); };
+    const auto storeMirrored = [m] (L v, float* p) { v.reversed().store (p - m); };
 
-    const float u1 = t[0] * a1 + t[1] * b1, v1 = t[0] * b1 - t[1] * a1;
-    const float u2 = t[2] * a2 + t[3] * b2, v2 = t[2] * b2 - t[3] * a2;
-    const float u3 = t[4] * a3 + t[5] * b3, v3 = t[4] * b3 - t[5] * a3;
+    const L a0 = L::load (b + j), b0 = mirrored (b + f - j);
+    const L a2 = L::load (b + f + j), b2 = mirrored (b + 2 * f - j);
+    const L a1 = L::load (b + 2 * f + j), b1 = mirrored (b + 3 * f - j);
+    const L a3 = L::load (b + 3 * f + j), b3 = mirrored (b + 4 * f - j);
 
-    b[j] = a0 + u2 + u1 + u3;
-    b[f + j] = a0 - u2 + v1 - v3;
-    b[2 * f + j] = a0 + u2 - u1 - u3;
-    b[3 * f + j] = a0 - u2 - v1 + v3;
-    b[f - j] = b0 - v2 + u1 - u3;
-    b[2 * f - j] = b0 + v2 - v1 - v3;
-    b[3 * f - j] = b0 - v2 - u1 + u3;
-    b[4 * f - j] = b0 + v2 + v1 + v3;
+    const auto tw = [t] (int value) { return L::load (t + value * groupWidth); };
+    const L u1 = tw (0) * a1 + tw (1) * b1, v1 = tw (0) * b1 - tw (1) * a1;
+    const L u2 = tw (2) * a2 + tw (3) * b2, v2 = tw (2) * b2 - tw (3) * a2;
+    const L u3 = tw (4) * a3 + tw (5) * b3, v3 = tw (4) * b3 - tw (5) * a3;
+
+    (a0 + u2 + u1 + u3).store (b + j);
+    (a0 - u2 + v1 - v3).store (b + f + j);
+    (a0 + u2 - u1 - u3).store (b + 2 * f + j);
+    (a0 - u2 - v1 + v3).store (b + 3 * f + j);
+    storeMirrored (b0 - v2 + u1 - u3, b + f - j);
+    storeMirrored (b0 + v2 - v1 - v3, b + 2 * f - j);
+    storeMirrored (b0 - v2 - u1 + u3, b + 3 * f - j);
+    storeMirrored (b0 + v2 + v1 + v3, b + 4 * f - j);
 }
 
 void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles) noexcept
 {
+    const int h = quarter / 2;
     for (float* block = x; block < x + size; block += 4 * quarter)
     {
         butterflyWithoutTwiddle (block, quarter);
-        for (int j = 1; j < quarter / 2; ++j)
-            butterfly (block, quarter, j, stageTwiddles + twiddlesPerIndex * (j - 1));
+        int j = 1;
+        // A whole group's mirrors stay above h, clear of its own bins.
+        for (; j + Float4::width <= h; j += Float4::width)
+            butterfly<Float4> (block, quarter, j, stageTwiddles + twiddleOffset (j));
+        for (; j < h; ++j)
+            butterfly<Float1> (block, quarter, j, stageTwiddles + twiddleOffset (j));
     }
 }
 } // namespace
@@ -152,7 +174,7 @@ bool HartleyTransform::create (int newSize)
             ++pairCount;
 
     // One spare element each so that sizes without stages or swaps still get a table.
-    twiddles.reset (new (std::nothrow) float[(size_t) twiddleCount + 1]);
+    twiddles.reset (new (std::nothrow) float[(size_t) twiddleCount + 1]());
     swapPairs.reset (new (std::nothrow) uint16_t[2 * (size_t) pairCount + 1]);
     if (twiddles == nullptr || swapPairs == nullptr)
     {
@@ -161,7 +183,7 @@ bool HartleyTransform::create (int newSize)
         return false;
     }
 
-    float* t = twiddles.get();
+    float* stage = twiddles.get();
     for (int f = firstQuarterLength (newOddPower); 4 * f <= newSize; f *= 4)
     {
         const int h = f / 2;
@@ -169,13 +191,13 @@ bool HartleyTransform::create (int newSize)
         for (int i = 1; i < h; ++i)
         {
             const double angle = (double) i * theta;
-            *t++ = (float) std::cos (angle);
-            *t++ = (float) std::sin (angle);
-            *t++ = (float) std::cos (2.0 * angle);
-            *t++ = (float) std::sin (2.0 * angle);
-            *t++ = (float) std::cos (3.0 * angle);
-            *t++ = (float) std::sin (3.0 * angle);
+            const double values[twiddlesPerIndex] = { std::cos (angle), std::sin (angle),
+                                                      std::cos (2.0 * angle), std::sin (2.0 * angle),
+                                                      std::cos (3.0 * angle), std::sin (3.0 * angle) };
+            for (int v = 0; v < twiddlesPerIndex; ++v)
+                stage[twiddleOffset (i) + v * groupWidth] = (float) values[v];
         }
+        stage += twiddleCountForStage (f);
     }
 
     uint16_t* pair = swapPairs.get();
