@@ -11,8 +11,10 @@ const juce::Colour streamWaiting { 0xffb8860b };
 
 std::unique_ptr<juce::FileChooser> MainContentComponent::makeSaveChooser() const
 {
+    // An empty (or unusable) folder leaves the starting folder to the dialog.
+    const auto saveFolder = properties.getValue (Persistence::saveFolderKey, {});
     return std::make_unique<juce::FileChooser> ("Select a file to SAVE to...",
-                                                juce::File (properties.getValue ("save", "")),
+                                                juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : juce::File(),
                                                 "*.wav",
                                                 true);
 }
