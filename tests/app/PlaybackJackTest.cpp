@@ -1,7 +1,7 @@
 #include "ContentFixture.h"
 #include "helpers/JackCapture.h"
 #include "helpers/JackServer.h"
-#include "helpers/SpectrumMeasure.h"
+#include "helpers/SignalMeasure.h"
 #include "helpers/ToneFiles.h"
 
 // The real-time path end to end: a private JACK server with its dummy backend, the real main
@@ -77,10 +77,10 @@ protected:
 
     static double peak (const std::vector<float>& signal)
     {
-        return SpectrumMeasure::peakFrequency (signal, rate, 0, (int) signal.size(), 50.0, 5000.0);
+        return SignalMeasure::peakFrequency (signal, rate, 0, (int) signal.size(), 50.0, 5000.0);
     }
 
-    static double rms (const std::vector<float>& signal) { return SpectrumMeasure::rms (signal, 0, (int) signal.size()); }
+    static double rms (const std::vector<float>& signal) { return SignalMeasure::rms (signal, 0, (int) signal.size()); }
 
     void startPlaying()
     {

@@ -1,6 +1,6 @@
 // Formant shift on a synthetic vowel: the envelope moves, the partials stay.
 #include "helpers/EngineDriver.h"
-#include "helpers/SpectrumMeasure.h"
+#include "helpers/SignalMeasure.h"
 #include "helpers/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST_P (FormantEnvelope, MovesByFormantPlusPitch)
     const double pitchRatio = std::pow (2.0, c.pitchSemitones / 12.0);
     const double expected = std::pow (2.0, (c.formantSemitones + c.pitchSemitones) / 12.0);
     // The first two resonances: 300 Hz to 3 kHz of the input.
-    const double scale = SpectrumMeasure::envelopeScale (input, f0, output, f0 * pitchRatio, sampleRate,
+    const double scale = SignalMeasure::envelopeScale (input, f0, output, f0 * pitchRatio, sampleRate,
                                                          measureStart, measureLength, 300.0, 3000.0);
     std::printf ("[measured] formant %+.0f pitch %+.0f: envelope scaled by %.3f, expected %.3f (%+.1f %%)\n",
                  c.formantSemitones, c.pitchSemitones, scale, expected, 100.0 * (scale / expected - 1.0));
@@ -69,7 +69,7 @@ TEST (FormantShift, PartialsStayWhereTheyWere)
 
     for (double partial : { 300.0, 1000.0, 2200.0 })
     {
-        const double measured = SpectrumMeasure::peakFrequency (output, sampleRate, measureStart, measureLength,
+        const double measured = SignalMeasure::peakFrequency (output, sampleRate, measureStart, measureLength,
                                                                 partial - 30.0, partial + 30.0);
         std::printf ("[measured] formant +12: partial %.0f Hz at %.3f Hz\n", partial, measured);
         // 1e-4: a hundredth of the spacing of the partials; a formant shift that
@@ -85,7 +85,7 @@ TEST (FormantShift, StrongDownwardShiftKeepsTheBassBandsShare)
     // beyond the bass band's own width and must get the envelope there, not the floor.
     const auto output = process ([] (Velmar& v) { v.setFormantSemitones (-24.0f); }, vowelInput());
 
-    const double level = SpectrumMeasure::harmonicLevelDb (output, sampleRate, measureStart, measureLength, f0, 700.0, 4000.0);
+    const double level = SignalMeasure::harmonicLevelDb (output, sampleRate, measureStart, measureLength, f0, 700.0, 4000.0);
     std::printf ("[measured] formant -24: harmonic at 700 Hz %.1f dB below the strongest\n", -level);
     // The shifted resonance keeps it within about 10 dB of the strongest; the floor of 0.01
     // would put it some 40 dB lower.

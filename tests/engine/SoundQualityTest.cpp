@@ -1,7 +1,7 @@
 // Whole-engine quality: pitch accuracy, output length, transparency and the band split,
 // measured on generated signals pushed through an instance the way a caller drives it.
 #include "helpers/EngineDriver.h"
-#include "helpers/SpectrumMeasure.h"
+#include "helpers/SignalMeasure.h"
 #include "helpers/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ TEST_P (PitchAccuracy, SteadySineLandsOnItsTransposedFrequency)
     const auto output = driver.processAll (TestSignals::sine (frequency, sampleRate, sampleRate));
     const double target = frequency * driver.state().pitchRatio;
     // Skip the first 4096 frames (the onset of the tone), then a 0.37 s window.
-    const double measured = SpectrumMeasure::peakFrequency (output, sampleRate, 4096, 16384, target * 0.8, target * 1.25);
+    const double measured = SignalMeasure::peakFrequency (output, sampleRate, 4096, 16384, target * 0.8, target * 1.25);
     const double cents = centsBetween (measured, target);
     std::printf ("[measured] pitch %d Hz %.0f Hz %+d st: %.3f Hz, %+.3f cents\n", sampleRate, frequency, semitones, measured, cents);
 
@@ -84,7 +84,7 @@ TEST (Transparency, UnchangedSettingsGiveBackTheInput)
     ASSERT_EQ (output.size(), input.size());
     for (int ch = 0; ch < 2; ++ch)
     {
-        const double snr = SpectrumMeasure::signalToNoiseDb (TestSignals::channel (input, 2, ch),
+        const double snr = SignalMeasure::signalToNoiseDb (TestSignals::channel (input, 2, ch),
                                                              TestSignals::channel (output, 2, ch));
         std::printf ("[measured] transparency channel %d: SNR %.2f dB\n", ch, snr);
         // Measured 53.2 and 54.5 dB: what remains is the overlap-add ripple of the windows

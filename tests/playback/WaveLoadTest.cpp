@@ -1,5 +1,5 @@
 #include "AdapterTestSupport.h"
-#include "helpers/SpectrumMeasure.h"
+#include "helpers/SignalMeasure.h"
 #include "helpers/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +152,7 @@ TEST_P (WaveResampling, LengthFollowsTheRatioAndASineKeepsItsFrequency)
 
     const auto* samples = adapter.getWave().getReadPointer (0);
     const std::vector<float> wave (samples, samples + adapter.getLength());
-    const auto peak = SpectrumMeasure::peakFrequency (wave, deviceRate, 512, 4096, 100.0, 2000.0);
+    const auto peak = SignalMeasure::peakFrequency (wave, deviceRate, 512, 4096, 100.0, 2000.0);
     // The parabolic peak estimate is far finer than this; a wave left at the file's rate
     // would show 441 x 48000 / 44100 = 480 Hz.
     EXPECT_NEAR (peak, frequency, 1.0);

@@ -1,4 +1,4 @@
-#include "helpers/SpectrumMeasure.h"
+#include "helpers/SignalMeasure.h"
 #include "helpers/TempFolder.h"
 #include "helpers/TestSignals.h"
 #include "helpers/TestWaves.h"
@@ -176,7 +176,7 @@ TEST_P (PitchedRenders, MoveTheToneToTheExpectedFrequency)
     ASSERT_GT (written.audio.getNumSamples(), 16384);
 
     // Measured in the middle, away from the engine's start and tail.
-    const auto peak = SpectrumMeasure::peakFrequency (channelSamples (written.audio, 0), written.sampleRate,
+    const auto peak = SignalMeasure::peakFrequency (channelSamples (written.audio, 0), written.sampleRate,
                                                       written.audio.getNumSamples() / 2 - 4096, 8192, 50.0, 5000.0);
     // Half a percent is a twelfth of a semitone: far inside the nearest wrong answer (a
     // semitone off is 6 %), far outside the estimator's error.

@@ -3,7 +3,7 @@
 #include <vector>
 
 // Spectral measurements for judging processed audio, in double precision.
-namespace SpectrumMeasure
+namespace SignalMeasure
 {
 // Magnitudes of the Hann-windowed stretch [start, start + length) of a mono signal,
 // zero-padded to fftSize (a power of two at least `length`); fftSize / 2 + 1 bins.

@@ -1,4 +1,4 @@
-#include "SpectrumMeasure.h"
+#include "SignalMeasure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,7 @@ std::vector<double> harmonicLevels (const std::vector<double>& spectrum, double 
 }
 }
 
-namespace SpectrumMeasure
+namespace SignalMeasure
 {
 std::vector<double> magnitudeSpectrum (const std::vector<float>& signal, int start, int length, int fftSize)
 {
