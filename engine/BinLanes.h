@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -35,6 +36,8 @@ struct Float1
     friend Float1 operator/ (Float1 a, Float1 b) noexcept { return { a.v / b.v }; }
     friend Float1 squareRoot (Float1 a) noexcept { return { std::sqrt (a.v) }; }
     friend Float1 select (Mask m, Float1 ifSet, Float1 otherwise) noexcept { return m ? ifSet : otherwise; }
+    // A single lane is its own transpose.
+    friend void transposeLanes (Float1*) noexcept {}
 };
 
 #if VELMAR_SSE_LANES
@@ -70,6 +73,8 @@ struct Float4
     {
         return { _mm_or_ps (_mm_and_ps (m, ifSet.v), _mm_andnot_ps (m, otherwise.v)) };
     }
+    // rows[r] lane c becomes rows[c] lane r.
+    friend void transposeLanes (Float4* rows) noexcept { _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v); }
 };
 
 #else
@@ -109,6 +114,12 @@ struct Float4
         Float4 r;
         for (int i = 0; i < 4; ++i) r.v[i] = m.lane[i] ? ifSet.v[i] : otherwise.v[i];
         return r;
+    }
+    friend void transposeLanes (Float4* rows) noexcept
+    {
+        for (int r = 0; r < 4; ++r)
+            for (int c = r + 1; c < 4; ++c)
+                std::swap (rows[r].v[c], rows[c].v[r]);
     }
 };
 

@@ -2,8 +2,10 @@
 
 #include "BinLanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -44,31 +46,67 @@ int twiddleCountForStage (int quarter) { return twiddlesPerGroup * ((quarter / 2
 // Where the twiddles of index j start; value v of it lies at v * groupWidth from there.
 int twiddleOffset (int j) { return twiddlesPerGroup * ((j - 1) / groupWidth) + (j - 1) % groupWidth; }
 
+// Runs kernel (e) on every group of `length` consecutive values, e[i] holding element i of
+// as many groups side by side as L has lanes; lanes are transposed in and out of place.
+template <int length, typename L, typename Kernel>
+float* forEachGroup (float* g, const float* end, Kernel&& kernel) noexcept
+{
+    constexpr int w = L::width;
+    for (; g + length * w <= end; g += length * w)
+    {
+        L e[length], rows[w];
+        for (int c = 0; c < length; c += w)
+        {
+            for (int r = 0; r < w; ++r)
+                rows[r] = L::load (g + r * length + c);
+            transposeLanes (rows);
+            std::copy (rows, rows + w, e + c);
+        }
+        kernel (e);
+        for (int c = 0; c < length; c += w)
+        {
+            std::copy (e + c, e + c + w, rows);
+            transposeLanes (rows);
+            for (int r = 0; r < w; ++r)
+                rows[r].store (g + r * length + c);
+        }
+    }
+    return g;
+}
+
+template <int length, typename Kernel>
+void forEveryGroup (float* x, int size, Kernel&& kernel) noexcept
+{
+    float* rest = forEachGroup<length, Float4> (x, x + size, kernel);
+    forEachGroup<length, Float1> (rest, x + size, kernel);
+}
+
 // Length-4 transforms of every bit-reversed group of four.
 void firstPassOfFour (float* x, int size) noexcept
 {
-    for (float* g = x; g < x + size; g += 4)
+    forEveryGroup<4> (x, size, [] (auto* g)
     {
-        const float s01 = g[0] + g[1], d01 = g[0] - g[1];
-        const float s23 = g[2] + g[3], d23 = g[2] - g[3];
+        const auto s01 = g[0] + g[1], d01 = g[0] - g[1];
+        const auto s23 = g[2] + g[3], d23 = g[2] - g[3];
         g[0] = s01 + s23;
         g[1] = d01 + d23;
         g[2] = s01 - s23;
         g[3] = d01 - d23;
-    }
+    });
 }
 
 // Length-8 transforms of every bit-reversed group of eight.
 void firstPassOfEight (float* x, int size) noexcept
 {
-    for (float* g = x; g < x + size; g += 8)
+    forEveryGroup<8> (x, size, [] (auto* g)
     {
-        const float c1 = g[0] + g[1], s1 = g[0] - g[1];
-        const float c2 = g[2] + g[3], s2 = g[2] - g[3];
-        const float c3 = g[4] + g[5], s3 = g[4] - g[5];
-        const float c4 = g[6] + g[7], s4 = g[6] - g[7];
-        const float f0 = c1 + c2, f1 = c1 - c2, f2 = c3 + c4, f3 = c3 - c4;
-        const float g0 = s1 + s2, g1 = s1 - s2, g2 = sqrt2 * s3, g3 = sqrt2 * s4;
+        using L = std::remove_reference_t<decltype (*g)>;
+        const auto c1 = g[0] + g[1], s1 = g[0] - g[1];
+        const auto c2 = g[2] + g[3], s2 = g[2] - g[3];
+        const auto c3 = g[4] + g[5], s3 = g[4] - g[5];
+        const auto c4 = g[6] + g[7], s4 = g[6] - g[7];
+        const auto f0 = c1 + c2, f1 = c1 - c2, f2 = c3 + c4, f3 = c3 - c4;
+        const auto g0 = s1 + s2, g1 = s1 - s2, g2 = L::broadcast (sqrt2) * s3, g3 = L::broadcast (sqrt2) * s4;
         g[0] = f0 + f2;
         g[4] = f0 - f2;
         g[2] = f1 + f3;
@@ -77,7 +115,7 @@ void firstPassOfEight (float* x, int size) noexcept
         g[5] = g0 - g2;
         g[3] = g1 + g3;
         g[7] = g1 - g3;
-    }
+    });
 }
 
 // Bit reversal leaves the four quarter transforms of a block in the order of the input
