@@ -35,19 +35,29 @@ void fillOnsetThresholds (EngineState& s)
     std::fill (threshold + knee, threshold + numBins, hi);
 }
 
-void countOnsets (const EngineState& s, const BandLayout& band) noexcept
+namespace
 {
-    const float* ratio = band.energy;
-    const float* threshold = s.transThreshold.get();
-    uint8_t* counter = band.onsetCounters;
-
-    for (int k = 0; k < band.numBins; ++k)
+// Bin k compares with threshold[k >> shift]; a constant shift lets the loop vectorise.
+template <int shift>
+void countOnsetsWithShift (const float* ratio, const float* threshold, uint8_t* counter, int numBins) noexcept
+{
+    for (int k = 0; k < numBins; ++k)
     {
         const float r = ratio[k];
         // Written as "not at least" so that a NaN ratio restarts the bin as well.
-        if (! (r >= silenceRatio) || r > threshold[k >> band.thresholdShift])
-            counter[k] = 0;
-        else if (counter[k] != saturatedCount)
-            ++counter[k];
+        // Both tests are always taken (|, not ||) so the loop has no branch.
+        const bool restart = ! (r >= silenceRatio) | (r > threshold[k >> shift]);
+        const uint8_t c = counter[k];
+        counter[k] = restart ? (uint8_t) 0 : (uint8_t) (c + (c != saturatedCount ? 1 : 0));
     }
+}
+}
+
+void countOnsets (const EngineState& s, const BandLayout& band) noexcept
+{
+    const float* threshold = s.transThreshold.get();
+    if (band.thresholdShift == 0)
+        countOnsetsWithShift<0> (band.energy, threshold, band.onsetCounters, band.numBins);
+    else
+        countOnsetsWithShift<1> (band.energy, threshold, band.onsetCounters, band.numBins);
 }
