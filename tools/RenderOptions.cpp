@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "SpeedControl.h"
+#include "SpeedScale.h"
 
 #include <cerrno>
 #include <cmath>
@@ -63,7 +63,7 @@ juce::Result parseSpeed (const juce::String& option, const juce::String& text, R
     if (! forwardsOk && ! backwardsOk)
         return fail (option, text + " is outside 25 ... 400 (forwards) and -100 ... -25 (backwards)");
 
-    options.speedControl = speedControlForPercent (percent);
+    options.speedControl = (float) speedValueForPercent (percent);
     return juce::Result::ok();
 }
 

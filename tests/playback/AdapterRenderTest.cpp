@@ -1,5 +1,5 @@
 #include "AdapterTestSupport.h"
-#include "SpeedControl.h"
+#include "SpeedScale.h"
 #include "helpers/EngineDriver.h"
 #include "helpers/TestSignals.h"
 
@@ -233,7 +233,7 @@ TEST_P (OfflineRanges, AreTheEnginesOutputForTheWholeRangeAndItsTail)
     ASSERT_TRUE (load (adapter, music (channels, 24000), rate, rate).wasOk());
     adapter.setStartOrSeek (start);
     adapter.setRangeEnd (end);
-    adapter.speedControl = speedControlForPercent (row.speedPercent);
+    adapter.speedControl = (float) speedValueForPercent (row.speedPercent);
     adapter.pitchA = adapter.pitchB = row.pitch;
     adapter.formantA = adapter.formantB = row.formant;
     adapter.setTransportState (WaveToVelmar::playing);
