@@ -1,6 +1,4 @@
-#include "ContentFixture.h"
-#include "helpers/JackCapture.h"
-#include "helpers/JackServer.h"
+#include "JackContentFixture.h"
 #include "helpers/SignalMeasure.h"
 #include "helpers/ToneFiles.h"
 
@@ -10,8 +8,6 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-
 // Frequencies are read from a 0.4 s stretch: its bins are 2.5 Hz apart before the peak is
 // refined, so 1 % (about a sixth of a semitone) separates a right pitch from a wrong one.
 constexpr double pitchTolerance = 0.01;
@@ -24,48 +20,16 @@ constexpr double audibleRms = 0.1;
 constexpr double silentRms = 1.0e-4;
 }
 
-class PlaybackJackTest : public ContentFixture
+class PlaybackJackTest : public JackContentFixture
 {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<JackServer> ((int) rate, 512); }
-    static void TearDownTestSuite() { server = nullptr; }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (server != nullptr && server->isRunning()) << "jackd with the dummy backend could not be started";
-        ContentFixture::SetUp();
-
-        content->deviceManager.setCurrentAudioDeviceType ("JACK", true);
-        auto* device = content->deviceManager.getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr);
-        ASSERT_EQ (device->getTypeName(), "JACK");
-        ASSERT_EQ (device->getCurrentSampleRate(), rate);
-
-        capture = std::make_unique<JackCapture> (server->getName(), 2, 60.0);
-        ASSERT_TRUE (capture->isOpen());
-        ASSERT_TRUE (capture->connectFrom ("JUCEJack:out_"));
-    }
-
-    void TearDown() override
-    {
-        content = nullptr; // closes the device before the capture client goes
-        capture = nullptr;
-    }
+    // Seconds of capture a test may fill: far more than any test here plays.
+    PlaybackJackTest() : JackContentFixture (60.0) {}
 
     void load (const std::vector<ToneFiles::Tone>& tones)
     {
         const auto file = ToneFiles::write (temp / "tones.wav", 2, rate, tones);
         ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
-    }
-
-    // Lets the server run for real while the message loop keeps going; returns the capture
-    // position at the start.
-    int wait (double seconds)
-    {
-        const auto start = capture->getNumFramesRecorded();
-        const auto target = start + (int) (seconds * rate);
-        pumpUntil ([&] { return capture->getNumFramesRecorded() >= target; }, (int) (seconds * 1000.0) + 3000);
-        return start;
     }
 
     // What reached the server on one channel over the next `seconds`.
@@ -87,9 +51,6 @@ protected:
         click (playButton());
         ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
     }
-
-    static inline std::unique_ptr<JackServer> server;
-    std::unique_ptr<JackCapture> capture;
 };
 
 TEST_F (PlaybackJackTest, PlaysTheFilesSoundAtThePitchSetWhileItPlays)

@@ -1,6 +1,4 @@
-#include "ContentFixture.h"
-#include "helpers/JackCapture.h"
-#include "helpers/JackServer.h"
+#include "JackContentFixture.h"
 #include "helpers/ToneFiles.h"
 #include "helpers/WavFiles.h"
 
@@ -10,9 +8,6 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
 // One 16-bit step and a little: the file holds the played floats rounded to 16 bits.
 constexpr float sixteenBitTolerance = 2.0f / 32768.0f;
 
@@ -30,32 +25,11 @@ int firstSound (const float* samples, int numSamples)
 }
 } // namespace
 
-class StreamJackTest : public ContentFixture
+class StreamJackTest : public JackContentFixture
 {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<JackServer> ((int) rate, blockSize); }
-    static void TearDownTestSuite() { server = nullptr; }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (server != nullptr && server->isRunning()) << "jackd with the dummy backend could not be started";
-        ContentFixture::SetUp();
-
-        content->deviceManager.setCurrentAudioDeviceType ("JACK", true);
-        auto* device = content->deviceManager.getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr);
-        ASSERT_EQ (device->getCurrentSampleRate(), rate);
-
-        capture = std::make_unique<JackCapture> (server->getName(), 2, 30.0);
-        ASSERT_TRUE (capture->isOpen());
-        ASSERT_TRUE (capture->connectFrom ("JUCEJack:out_"));
-    }
-
-    void TearDown() override
-    {
-        content = nullptr; // closes the device before the capture client goes
-        capture = nullptr;
-    }
+    // Seconds of capture a test may fill: far more than any test here plays.
+    StreamJackTest() : JackContentFixture (30.0) {}
 
     void load (double seconds, bool loop)
     {
@@ -67,15 +41,6 @@ protected:
             click (loopButton());
     }
 
-    // Lets the server run for real while the message loop keeps going.
-    void wait (double seconds)
-    {
-        const auto target = capture->getNumFramesRecorded() + (int) (seconds * rate);
-        pumpUntil ([&] { return capture->getNumFramesRecorded() >= target; }, (int) (seconds * 1000.0) + 3000);
-    }
-
-    static inline std::unique_ptr<JackServer> server;
-    std::unique_ptr<JackCapture> capture;
     juce::File streamFile = temp / "stream.wav";
 };
 
