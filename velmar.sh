@@ -12,7 +12,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   juce-modules-source libjack-jackd2-dev libasound2-dev
   libflac-dev libvorbis-dev libogg-dev
-  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+  libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librubberband-dev libsoundtouch-dev libfftw3-dev
   xvfb xauth jackd2 jack-tools
@@ -33,7 +34,11 @@ install_missing_packages() {
 
 configure_and_build() {
   local type=$1
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  # Configure once: the build re-runs CMake itself when a CMakeLists changes, and a needless
+  # configure would make the framework's resource rule rebuild the artwork arrays every time.
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  fi
   cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
 
