@@ -170,42 +170,85 @@ double runSoundTouch (const Setting& setting, const std::vector<float>& material
     return secondsSince (start);
 }
 
+// FFTW's two ways of transforming real data: in place between real and halfcomplex order
+// (r2r), or between real samples and complex bins (r2c / c2r, which has SIMD codelets).
+enum class FloorKind
+{
+    halfcomplex,
+    complexBins
+};
+
+// One forward and one inverse plan of one length, and the buffers they run on.
+struct FloorPlans
+{
+    FloorPlans (int length, FloorKind kind) : length (length)
+    {
+        real = fftwf_alloc_real ((size_t) length);
+        bins = fftwf_alloc_complex ((size_t) length / 2 + 1);
+        if (kind == FloorKind::halfcomplex)
+        {
+            forward = fftwf_plan_r2r_1d (length, real, real, FFTW_R2HC, FFTW_MEASURE);
+            inverse = fftwf_plan_r2r_1d (length, real, real, FFTW_HC2R, FFTW_MEASURE);
+        }
+        else
+        {
+            forward = fftwf_plan_dft_r2c_1d (length, real, bins, FFTW_MEASURE);
+            inverse = fftwf_plan_dft_c2r_1d (length, bins, real, FFTW_MEASURE);
+        }
+    }
+
+    ~FloorPlans()
+    {
+        fftwf_destroy_plan (forward);
+        fftwf_destroy_plan (inverse);
+        fftwf_free (real);
+        fftwf_free (bins);
+    }
+
+    // Fresh data before every transform, as the engine windows a new frame; FFTW would
+    // otherwise run on values that grow without bound (and c2r overwrites its input).
+    void refill (const std::vector<float>& noise)
+    {
+        std::memcpy (real, noise.data(), sizeof (float) * (size_t) length);
+        std::memcpy (bins, noise.data(), sizeof (fftwf_complex) * (size_t) (length / 2 + 1));
+    }
+
+    FloorPlans (const FloorPlans&) = delete;
+    FloorPlans& operator= (const FloorPlans&) = delete;
+
+    const int length;
+    float* real = nullptr;
+    fftwf_complex* bins = nullptr;
+    fftwf_plan forward {}, inverse {};
+};
+
 // The same number of real transforms of each size as the engine ran, done by FFTW.
-double runTransformFloor (const VelmarRun& run)
+double runTransformFloor (const VelmarRun& run, FloorKind kind)
 {
     const int n = run.fftSize;
     // Every analysis and every sounding synthesis step transforms both bands, so half of
     // each count is of length N and half of length 2N.
     const int64_t forwardEach = run.forwardTransforms / 2, inverseEach = run.inverseTransforms / 2;
 
-    auto* buffer = fftwf_alloc_real ((size_t) 2 * n);
-    const fftwf_plan forwardMain = fftwf_plan_r2r_1d (n, buffer, buffer, FFTW_R2HC, FFTW_MEASURE);
-    const fftwf_plan forwardBass = fftwf_plan_r2r_1d (2 * n, buffer, buffer, FFTW_R2HC, FFTW_MEASURE);
-    const fftwf_plan inverseMain = fftwf_plan_r2r_1d (n, buffer, buffer, FFTW_HC2R, FFTW_MEASURE);
-    const fftwf_plan inverseBass = fftwf_plan_r2r_1d (2 * n, buffer, buffer, FFTW_HC2R, FFTW_MEASURE);
-    const auto noise = TestSignals::noise (2 * n, 0.5f, 9);
+    FloorPlans main (n, kind), bass (2 * n, kind);
+    const auto noise = TestSignals::noise (2 * n + 2, 0.5f, 9);
 
     const auto start = Clock::now();
     for (int64_t i = 0; i < forwardEach; ++i)
     {
-        // Fresh data each time, as the engine windows a new frame; FFTW would otherwise
-        // run on values that grow without bound.
-        std::copy (noise.begin(), noise.end(), buffer);
-        fftwf_execute (forwardMain);
-        fftwf_execute (forwardBass);
+        main.refill (noise);
+        bass.refill (noise);
+        fftwf_execute (main.forward);
+        fftwf_execute (bass.forward);
     }
     for (int64_t i = 0; i < inverseEach; ++i)
     {
-        std::copy (noise.begin(), noise.end(), buffer);
-        fftwf_execute (inverseMain);
-        fftwf_execute (inverseBass);
+        main.refill (noise);
+        bass.refill (noise);
+        fftwf_execute (main.inverse);
+        fftwf_execute (bass.inverse);
     }
-    const double seconds = secondsSince (start);
-
-    for (auto plan : { forwardMain, forwardBass, inverseMain, inverseBass })
-        fftwf_destroy_plan (plan);
-    fftwf_free (buffer);
-    return seconds;
+    return secondsSince (start);
 }
 
 size_t heapInUse()
@@ -264,9 +307,16 @@ int main (int argc, char** argv)
             printRow ("Rubber Band R3 (finer), formants", bestOf ([&] { return runRubberBand (setting, channels, true); }), velmar.seconds);
             printRow ("SoundTouch", bestOf ([&] { return runSoundTouch (setting, material); }), velmar.seconds);
         }
-        const double floor = bestOf ([&] { return runTransformFloor (velmar); });
+        // The floor is the faster of FFTW's two real-data interfaces.
+        const double halfcomplex = bestOf ([&] { return runTransformFloor (velmar, FloorKind::halfcomplex); });
+        const double complexBins = bestOf ([&] { return runTransformFloor (velmar, FloorKind::complexBins); });
+        const double floor = std::min (halfcomplex, complexBins);
+        std::printf ("  %-34s %8.3f s %9.1fx real time\n", "FFTW transforms, r2r halfcomplex", halfcomplex,
+                     materialSeconds / halfcomplex);
+        std::printf ("  %-34s %8.3f s %9.1fx real time\n", "FFTW transforms, r2c / c2r", complexBins,
+                     materialSeconds / complexBins);
         std::printf ("  %-34s %8.3f s %9.1fx real time   Velmar/floor %5.2f  (%lld forward, %lld inverse)\n",
-                     "FFTW transform floor", floor, materialSeconds / floor, velmar.seconds / floor,
+                     "FFTW transform floor (faster)", floor, materialSeconds / floor, velmar.seconds / floor,
                      (long long) velmar.forwardTransforms, (long long) velmar.inverseTransforms);
         std::printf ("\n");
     }
