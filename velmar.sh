@@ -61,7 +61,7 @@ case "${1:-}" in
     install_missing_packages
     configure_and_build Release
     for b in "$BUILD_DIR"/bench/*_artefacts/Release/* "$BUILD_DIR"/bench/*_bench; do
-      if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
+      if [ -f "$b" ] && [ -x "$b" ]; then with_display "$b"; fi
     done
     ;;
   *)

@@ -4,6 +4,7 @@
 // A benchmark, not a test: it prints its figures and never fails on them.
 
 #include "MainContentComponent.h"
+#include "helpers/StandaloneX11.h"
 #include "helpers/TestSignals.h"
 #include "helpers/WavFiles.h"
 
@@ -46,6 +47,7 @@ juce::File writeMaterial (const juce::File& folder)
 
 int main()
 {
+    behaveAsStandaloneApplication();
     juce::ScopedJuceInitialiser_GUI framework;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmar-bench", {}, false);
     folder.createDirectory();
