@@ -193,6 +193,7 @@ bool HartleyTransform::create (int newSize)
 {
     twiddles.reset();
     swapPairs.reset();
+    reversedIndex.reset();
     size = 0;
     swapCount = 0;
 
@@ -214,10 +215,12 @@ bool HartleyTransform::create (int newSize)
     // One spare element each so that sizes without stages or swaps still get a table.
     twiddles.reset (new (std::nothrow) float[(size_t) twiddleCount + 1]());
     swapPairs.reset (new (std::nothrow) uint16_t[2 * (size_t) pairCount + 1]);
-    if (twiddles == nullptr || swapPairs == nullptr)
+    reversedIndex.reset (new (std::nothrow) uint16_t[(size_t) newSize]);
+    if (twiddles == nullptr || swapPairs == nullptr || reversedIndex == nullptr)
     {
         twiddles.reset();
         swapPairs.reset();
+        reversedIndex.reset();
         return false;
     }
 
@@ -239,9 +242,10 @@ bool HartleyTransform::create (int newSize)
     }
 
     uint16_t* pair = swapPairs.get();
-    for (int i = 1; i < newSize; ++i)
+    for (int i = 0; i < newSize; ++i)
     {
         const int d = reverseBits (i, bits);
+        reversedIndex[i] = (uint16_t) d;
         if (d < i)
         {
             *pair++ = (uint16_t) i;
@@ -260,6 +264,11 @@ void HartleyTransform::transform (float* x) const noexcept
     for (int p = 0; p < swapCount; ++p)
         std::swap (x[swapPairs[2 * p]], x[swapPairs[2 * p + 1]]);
 
+    passes (x);
+}
+
+void HartleyTransform::passes (float* x) const noexcept
+{
     if (oddPower != 0)
         firstPassOfEight (x, size);
     else
@@ -293,4 +302,36 @@ void HartleyTransform::inverse (float* x) const noexcept
 {
     reverseUpperHalf (x, size);
     transform (x);
+}
+
+void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
+{
+    const int half = size / 2;
+    // Upper bins that reverseUpperHalf leaves where they are would need the full reordering.
+    if (4 * count > size)
+    {
+        inverse (x);
+        return;
+    }
+
+    for (int k = 1; k < count; ++k)
+        std::swap (x[size - k], x[half + k]);
+
+    // After that reordering only these positions may hold non-zero values.
+    const auto mayBeNonZero = [=] (int i) { return i < count || i == half || i > size - count; };
+    const auto reversePosition = [&] (int i)
+    {
+        const int r = reversedIndex[i];
+        // A pair of two such positions is swapped once, from its upper member.
+        if (r < i || ! mayBeNonZero (r))
+            std::swap (x[i], x[r]);
+    };
+
+    for (int i = 0; i < count; ++i)
+        reversePosition (i);
+    reversePosition (half);
+    for (int i = size - count + 1; i < size; ++i)
+        reversePosition (i);
+
+    passes (x);
 }

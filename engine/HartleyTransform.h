@@ -24,11 +24,17 @@ public:
     void forward (float* x) const noexcept;
     // Inverse of forward up to a factor of size.
     void inverse (float* x) const noexcept;
+    // inverse() of a frame whose bins from `count` up are already zero in both halves; only
+    // the non-zero values are moved into place, so the cost no longer grows with the zeros.
+    void inverseOfLowBins (float* x, int count) const noexcept;
 
 private:
+    void passes (float* x) const noexcept;
+
     int size = 0;
     int oddPower = 0;
     std::unique_ptr<float[]> twiddles;
-    std::unique_ptr<uint16_t[]> swapPairs; // pairs (i, d), flattened
+    std::unique_ptr<uint16_t[]> swapPairs;     // pairs (i, d), flattened
+    std::unique_ptr<uint16_t[]> reversedIndex; // i with its bits reversed, for every i
     int swapCount = 0;
 };

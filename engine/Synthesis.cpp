@@ -26,9 +26,10 @@ bool producesSound (SynthesisMode mode) noexcept
     return mode != SynthesisMode::skipped;
 }
 
-void inverseTransform (EngineState& s, const HartleyTransform& transform, float* frame) noexcept
+// Bins from nonZeroBins up have been cleared in both halves of the frame.
+void inverseTransform (EngineState& s, const HartleyTransform& transform, float* frame, int nonZeroBins) noexcept
 {
-    transform.inverse (frame);
+    transform.inverseOfLowBins (frame, nonZeroBins);
     ++s.inverseTransformCount;
 }
 
@@ -63,7 +64,7 @@ void synthesiseMainBand (EngineState& s, int channel, int limit, SynthesisMode m
     std::fill (frame + limit, frame + numBins, 0.0f);
     std::fill (frame + numBins + limit, frame + 2 * numBins, 0.0f);
     if (producesSound (mode))
-        inverseTransform (s, s.mainTransform, frame);
+        inverseTransform (s, s.mainTransform, frame, limit);
 }
 
 void synthesiseBassBand (EngineState& s, int channel, SynthesisMode mode, bool forced) noexcept
@@ -77,7 +78,7 @@ void synthesiseBassBand (EngineState& s, int channel, SynthesisMode mode, bool f
     std::fill (frame + numBassBins, frame + n, 0.0f);
     std::fill (frame + n + numBassBins, frame + 2 * n, 0.0f);
     if (producesSound (mode))
-        inverseTransform (s, s.bassTransform, frame);
+        inverseTransform (s, s.bassTransform, frame, numBassBins);
 }
 
 // Moves the accumulator on by one hop and adds both bands' new frames: the bass frame over

@@ -168,6 +168,27 @@ TEST_P (EngineTransformSizes, ForwardPairsEachBinWithItsMirror)
     }
 }
 
+// The same values moved to the same places before the same passes: equal to the last bit,
+// from a single bin up to the count where the shortcut hands over to the full reordering.
+TEST_P (EngineTransformSizes, InverseOfLowBinsEqualsInverse)
+{
+    const int size = GetParam();
+    const int half = size / 2;
+    const auto transform = made (size);
+    const HartleyTransform& t = *transform;
+    for (const int count : { 1, 2, 56, 57, size / 8, size / 4, size / 4 + 1, half })
+    {
+        auto x = noise (size, 17u);
+        for (int k = count; k < half; ++k)
+            x[(size_t) k] = x[(size_t) (half + k)] = 0.0f;
+        auto expected = x;
+        t.inverse (expected.data());
+        t.inverseOfLowBins (x.data(), count);
+        for (int k = 0; k < size; ++k)
+            ASSERT_EQ (x[(size_t) k], expected[(size_t) k]) << "count " << count << ", value " << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (EngineSizes, EngineTransformSizes, ::testing::Values (1024, 2048, 4096, 8192));
 
 TEST (HartleyTransform, RefusesSizesItCannotIndex)
