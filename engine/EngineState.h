@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HartleyTransform.h"
+#include "Velmar.h"
 
 #include <array>
 #include <cstdint>
@@ -28,7 +29,7 @@ enum class SynthesisMode
 // Per-channel buffers hold maxChannels slots, of which the first numChannels are used.
 struct EngineState
 {
-    static constexpr int maxChannels = 8;
+    static constexpr int maxChannels = VelmarLimits::maxChannels;
     static constexpr int ringSize = 65536;
     static constexpr int ringMask = ringSize - 1;
     // Spare magnitude slots so four-bin loops may run past numBins.

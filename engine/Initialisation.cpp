@@ -130,9 +130,9 @@ int buildEngineState (int sampleRate, int numChannels, std::unique_ptr<EngineSta
 {
     result.reset();
 
-    if (sampleRate < lowestSampleRate || sampleRate > highestSampleRate)
+    if (sampleRate < VelmarLimits::lowestSampleRate || sampleRate > VelmarLimits::highestSampleRate)
         return VelmarStatus::incompatibleSampleRate;
-    if (numChannels < 1 || numChannels > EngineState::maxChannels)
+    if (numChannels < 1 || numChannels > VelmarLimits::maxChannels)
         return VelmarStatus::incorrectChannelCount;
 
     std::unique_ptr<EngineState> s (new (std::nothrow) EngineState());

@@ -6,9 +6,6 @@
 
 // Building a ready, reset instance. Not real-time: this is where all memory is taken.
 
-constexpr int lowestSampleRate = 32000;
-constexpr int highestSampleRate = 196000;
-
 // The sizes that follow from the sample rate alone.
 struct EngineSizes
 {

@@ -15,10 +15,10 @@ bool repeatsOrIsNaN (float value, float lastValue)
     return std::isnan (value) || value == lastValue;
 }
 
-bool isSemitoneValue (float semitones) { return semitones >= -24.0f && semitones <= 24.0f; }
+bool isSemitoneValue (float semitones) { return semitones >= VelmarLimits::lowestSemitones && semitones <= VelmarLimits::highestSemitones; }
 
 // NaN fails both comparisons and is rejected with the out-of-range values.
-bool isPercentValue (float percent) { return percent >= 25.0f && percent <= 400.0f; }
+bool isPercentValue (float percent) { return percent >= VelmarLimits::lowestPercent && percent <= VelmarLimits::highestPercent; }
 
 float semitonesToRatio (float semitones) { return std::exp (semitones * semitoneToExponent); }
 } // namespace
@@ -67,7 +67,7 @@ int applySpeedPercent (EngineState& s, float percent)
 {
     if (repeatsOrIsNaN (percent, s.lastSpeedPercent))
         return VelmarStatus::ok;
-    if (! (percent > 0.0f && percent <= 800.0f))
+    if (! (percent > 0.0f && percent <= VelmarLimits::highestSpeedPercent))
         return VelmarStatus::valueOutOfRange;
     s.lastSpeedPercent = percent;
     s.speed = percent * 0.01f;

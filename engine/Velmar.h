@@ -22,6 +22,20 @@ namespace VelmarStatus
     constexpr int nullSource = -9993;
 }
 
+// What an engine accepts. Callers check their input against these rather than keep copies.
+namespace VelmarLimits
+{
+    constexpr int lowestSampleRate = 32000;   // Hz
+    constexpr int highestSampleRate = 196000; // Hz
+    constexpr int maxChannels = 8;
+    // Pitch and formant shifts, in semitones.
+    constexpr float lowestSemitones = -24.0f, highestSemitones = 24.0f;
+    // Pitch and formant given as percent of the original.
+    constexpr float lowestPercent = 25.0f, highestPercent = 400.0f;
+    // Speed in percent of the original: above 0, at most this.
+    constexpr float highestSpeedPercent = 800.0f;
+}
+
 // The user-facing text for a status code, or "" for codes without a message.
 const char* velmarErrorMessage (int status);
 
