@@ -28,24 +28,24 @@ void MainContentComponent::sliderValueChanged (juce::Slider* s)
     {
         const auto v = pitchSlider.getValue();
         configs[(size_t) selectedConfig].pitch = v;
-        (selectedConfig == 0 ? adapter.pitchA : adapter.pitchB) = (float) v;
+        player.setPitch (selectedConfig, (float) v);
 
         if (naturaliseButton.getToggleState())
             formantSlider.setValue (-v, juce::sendNotificationSync);
     }
     else if (s == &speedSlider)
     {
-        adapter.speedControl = (float) speedSlider.getValue();
+        player.setSpeedControl ((float) speedSlider.getValue());
     }
     else if (s == &mixSlider)
     {
-        adapter.mixAmount = (float) mixSlider.getValue();
+        player.setMix ((float) mixSlider.getValue());
     }
     else if (s == &formantSlider)
     {
         const auto v = formantSlider.getValue();
         configs[(size_t) selectedConfig].formant = v;
-        (selectedConfig == 0 ? adapter.formantA : adapter.formantB) = (float) v;
+        player.setFormant (selectedConfig, (float) v);
     }
 }
 
@@ -74,15 +74,16 @@ void MainContentComponent::resetClicked()
 
     // The slider handlers above only reached the configuration that was selected before
     // the reset; zero the other one too so that what sounds matches what is stored.
-    adapter.pitchA = 0.0f;
-    adapter.formantA = 0.0f;
-    adapter.pitchB = 0.0f;
-    adapter.formantB = 0.0f;
+    for (int configuration = 0; configuration < 2; ++configuration)
+    {
+        player.setPitch (configuration, 0.0f);
+        player.setFormant (configuration, 0.0f);
+    }
 
-    const auto waveLength = (juce::int64) adapter.getWave().getNumSamples();
+    const auto waveLength = player.getLength();
     waveform.setStartMarker (0);
     waveform.setEndMarker (waveLength);
-    adapter.setStartOrSeek (0);
-    adapter.setRangeEnd (waveLength);
+    player.setStartOrSeek (0);
+    player.setRangeEnd (waveLength);
     waveform.repaint();
 }

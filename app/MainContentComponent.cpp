@@ -15,7 +15,8 @@ namespace
 }
 
 MainContentComponent::MainContentComponent (juce::File settingsFolder)
-    : persistence (std::move (settingsFolder))
+    : persistence (std::move (settingsFolder)),
+      loadProgress ([this] { return player.getLoadProgress(); }, [this] { player.cancelLoad(); })
 {
     setSize (1000, 512);
     setAudioChannels (0, 2, persistence.loadDeviceSettings().get());
@@ -38,8 +39,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
 
     setUpTooltips();
 
-    adapter.addChangeListener (this);
-    formatManager.registerBasicFormats();
+    player.addListener (this);
     startTimer (pauseFlashPeriodMs);
     persistence.loadProperties (properties);
     setLookAndFeel (&appLookAndFeel);
@@ -49,6 +49,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
 MainContentComponent::~MainContentComponent()
 {
     shutdownAudio();
+    renderProgress = nullptr;
     setLookAndFeel (nullptr);
     stopStream();
 
@@ -62,7 +63,7 @@ MainContentComponent::~MainContentComponent()
     closeSettingsWindows();
     stopTimer();
     persistence.saveProperties (properties);
-    adapter.removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void MainContentComponent::setUpColours()
@@ -172,6 +173,9 @@ void MainContentComponent::addChildrenInOrder()
                                                                   &streamButton, &waveform })
         addAndMakeVisible (child);
 
+    // Over the overview while a file loads, hidden otherwise.
+    addChildComponent (loadProgress);
+
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
     for (auto* child : std::initializer_list<juce::Component*> { &mixSlider, &aButton, &bButton })
@@ -224,7 +228,7 @@ void MainContentComponent::buttonClicked (juce::Button* b)
     else if (b == &playButton)
         handlePlayButton();
     else if (b == &loopButton)
-        adapter.loop = loopButton.getToggleState();
+        player.setLooping (loopButton.getToggleState());
     else if (b == &settingsButton)
         showAudioSettings();
     else if (b == &naturaliseButton)
@@ -236,9 +240,9 @@ void MainContentComponent::buttonClicked (juce::Button* b)
     else if (b == &saveOutputButton)
         saveOutputClicked();
     else if (b == &freezeButton)
-        adapter.freeze = freezeButton.getToggleState();
+        player.setFreeze (freezeButton.getToggleState());
     else if (b == &pauseButton)
-        adapter.paused = pauseButton.getToggleState();
+        player.setPaused (pauseButton.getToggleState());
     else if (b == &aButton || b == &bButton)
         selectConfigurationFromButtons();
 }

@@ -9,32 +9,35 @@
 #include <optional>
 
 #include "Persistence.h"
-#include "RenderTask.h"
+#include "Player.h"
+#include "ProgressWindow.h"
 #include "RotSlider.h"
 #include "SnapSlider.h"
 #include "TimeSlider.h"
 #include "VelmarLookAndFeel.h"
-#include "WaveToVelmar.h"
 #include "Waveform.h"
 
-// The main window's content: every control and display, the audio source that the device
-// plays, the listener of its controls and of the adapter, a file drop target and a timer.
+// The main window's content: every control and display, the dialogs and alerts, and the mapping
+// from mouse to samples on the overview. The player it owns does the work (loading, playing,
+// streaming, rendering); the content forwards the device's callbacks to it, tells it what the
+// user did and shows what it reports.
 //
-// Threads: everything runs on the message thread except getNextAudioBlock, which the
-// device calls on the audio thread with the device manager's audio callback lock held.
-// The message thread takes that lock around anything that rebuilds the adapter or moves
-// its play range by mouse press, so the two threads never run the adapter at once.
+// Threads: everything runs on the message thread except getNextAudioBlock, which the device calls
+// on the audio thread and which only hands the block to the player and the play position to the
+// overview's needle.
 //
-// Its operations are spread over files by job: construction, painting, routing and timer
-// in MainContentComponent.cpp, layout in MainContentLayout.cpp, the A/B configurations in
-// Configurations.cpp, the audio settings windows in SettingsWindows.cpp, and the audio path,
-// overview mouse handling and file loading in playback/.
+// Its operations are spread over files by job: construction, painting, routing and timer in
+// MainContentComponent.cpp, layout in MainContentLayout.cpp, the A/B configurations in
+// Configurations.cpp, the audio settings windows in SettingsWindows.cpp, the transport buttons
+// and the player's reports in TransportControls.cpp, opening and dropping files in
+// FileOpening.cpp, the overview mouse in OverviewMouse.cpp, the stream button in
+// StreamButton.cpp and "save output" in SaveOutput.cpp.
 class MainContentComponent final : public juce::AudioAppComponent,
-                                   public juce::ChangeListener,
                                    public juce::Button::Listener,
                                    public juce::Slider::Listener,
                                    public juce::FileDragAndDropTarget,
-                                   public juce::Timer
+                                   public juce::Timer,
+                                   private Player::Listener
 {
 public:
     // The folder holds the saved device state and dialog folders; tests give their own.
@@ -50,7 +53,6 @@ public:
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo&) override;
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
 
@@ -59,21 +61,23 @@ public:
 
     void timerCallback() override;
 
-    // True when a reader could be made and the adapter took the wave. A refused load
-    // leaves the previous wave in place (stopped, still playable).
-    bool loadAudioFile (const juce::String& path);
+    // Starts loading a file in the background (the overview shows its progress and a way to
+    // cancel). Playback stops at once; a file that cannot be loaded gets an alert and leaves the
+    // previous one in place.
+    void openFile (const juce::File& file);
 
     void stopPlayback();
     void showAudioSettings();
     void closeSettingsWindows();
 
     // The actions behind the "stream output" and "save output" dialogs. Each returns false when
-    // it did nothing: no wave loaded, the output file already taken, or a file that cannot be
-    // created (the user is told which one).
+    // it did nothing: no wave loaded, the output already busy, or a file that cannot be created
+    // (the user is told which one). A render runs on its own thread behind a progress window.
     bool startStream (const juce::File& file);
     bool renderToFile (const juce::File& file);
 
-    const WaveToVelmar& getAdapter() const noexcept { return adapter; }
+    const Player& getPlayer() const noexcept { return player; }
+    const WaveToVelmar& getAdapter() const noexcept { return player.getAdapter(); }
     const Waveform& getWaveform() const noexcept { return waveform; }
     int getNumOpenSettingsWindows() const;
 
@@ -91,10 +95,15 @@ private:
     void setUpTooltips();
     void addChildrenInOrder();
 
+    void transportChanged() override;
+    void loadStarted (const juce::File&) override;
+    void loadFinished (const juce::File&, const juce::Result&) override;
+    void renderFinished (const juce::File&, const juce::Result&) override;
+    void streamClosed (const juce::File&, juce::int64 lostSamples) override;
+
     void handlePlayButton();
     void openFileFromChooser();
-    juce::Result tryLoadAudioFile (const juce::String& path);
-    double sampleRateForLoading (const juce::AudioFormatReader&) const;
+    void showLoadedWave();
     void showLoadError (const juce::String& reason);
 
     enum class StreamState
@@ -108,10 +117,10 @@ private:
     std::unique_ptr<juce::FileChooser> makeSaveChooser() const;
     void showStreamState (StreamState);
     void stopStream();
-    void showSaveError (const juce::File&);
+    void showStreamIdle();
+    void showSaveError (const juce::String& reason);
 
     void handleOverviewPress (const juce::MouseEvent&, bool isDrag);
-    static juce::File fileForPath (const juce::String&);
 
     void setUpConfigurations();
     void selectConfigurationFromButtons();
@@ -137,31 +146,18 @@ private:
     TimeSlider speedSlider;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    juce::AudioFormatManager formatManager;
-    WaveToVelmar adapter;
-
-    // Rate of the last prepareToPlay; empty until a device has started.
-    std::optional<double> deviceSampleRate;
-    // Rate the wave was decoded at: the device's, or the file's own before any device started.
-    double waveSampleRate = 0.0;
+    Player player;
 
     juce::Array<juce::Component::SafePointer<juce::Component>> settingsWindows;
     Persistence persistence;
     juce::PropertySet properties;
-    MyTask renderTask;
     std::unique_ptr<juce::FileChooser> openChooser, saveChooser;
     juce::String fileName;
     Waveform waveform;
-    juce::String currentFilePath;
+    ProgressPanel loadProgress;
+    std::unique_ptr<ProgressWindow> renderProgress;
     VelmarLookAndFeel appLookAndFeel;
     juce::Label pitchLabel, speedLabel, formantLabel;
-
-    // Set while an offline render owns the adapter; the audio thread then leaves it alone.
-    std::atomic<bool> renderBusy { false };
-
-    // The file of a live stream or a render; written by the audio or render thread, opened and
-    // closed by the message thread.
-    StreamOutput streamOutput;
 
     juce::FlexBox buttonRow;
     int pauseFlashCount = 0;

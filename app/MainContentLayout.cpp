@@ -9,6 +9,8 @@ void MainContentComponent::resized()
     auto controlArea = area.removeFromBottom (260);
 
     waveform.setBounds (area.reduced (4));
+    loadProgress.setBounds (waveform.getBounds().withSizeKeepingCentre (juce::jmin (waveform.getWidth(), ProgressPanel::preferredWidth),
+                                                                         juce::jmin (waveform.getHeight(), ProgressPanel::preferredHeight)));
 
     controlArea.removeFromBottom (8);
     controlArea.removeFromTop (8);
@@ -53,6 +55,6 @@ void MainContentComponent::resized()
     playButton.setColour (juce::TextButton::buttonColourId, Palette::playOff);
     playButton.setColour (juce::TextButton::buttonOnColourId, Palette::playOn);
 
-    if (adapter.getWave().getNumChannels() > 0)
-        waveform.buildOverview (adapter.getWave(), fileName);
+    if (player.hasWave())
+        waveform.buildOverview (player.getWave(), fileName);
 }

@@ -58,7 +58,12 @@ int main()
 
         const auto material = writeMaterial (folder);
 
-        if (! content.loadAudioFile (material.getFullPathName()))
+        content.openFile (material);
+
+        while (content.getPlayer().isLoading())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        if (content.getPlayer().getCurrentFile() != material)
         {
             std::printf ("could not load the benchmark material\n");
             return 1;

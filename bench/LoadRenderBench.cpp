@@ -3,7 +3,7 @@
 // file in the same run, when sox is installed), then rendered by velmar-render at speed 80 %,
 // pitch +3, formant -3. A benchmark, not a test: it prints its figures and never fails on them.
 
-#include "WaveToVelmar.h"
+#include "Player.h"
 #include "helpers/TestSignals.h"
 #include "helpers/TestWaves.h"
 
@@ -81,14 +81,11 @@ int main()
     const auto seconds = minutes * 60.0;
     std::printf ("Load and render of %d minutes of stereo %.0f Hz 16-bit WAV (best of %d)\n", minutes, fileRate, runs);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     const auto loadTime = bestTime ([&]
     {
-        WaveToVelmar adapter;
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-        return reader != nullptr && adapter.loadWave (*reader, deviceRate).wasOk();
+        Player player;
+        player.setOutputSampleRate (deviceRate);
+        return player.loadNow (input).wasOk();
     });
     std::printf ("  adapter decode + Lagrange resample to %.0f Hz   %7.2f s\n", deviceRate, loadTime);
 

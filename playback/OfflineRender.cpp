@@ -1,70 +1,44 @@
-#include "MainContentComponent.h"
+#include "OfflineRender.h"
 
-// The "save output" render: the play range once through both configurations into a WAV file,
-// on the render task's thread, while the message thread keeps the audio thread out.
-
-void MainContentComponent::saveOutputClicked()
+namespace
 {
-    if (adapter.getLength() == 0)
-        return;
-
-    // An armed or running stream owns the output file.
-    if (streamOutput.isOpen())
-        return;
-
-    stopPlayback();
-    closeSettingsWindows();
-
-    saveChooser = makeSaveChooser();
-    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (
-                                  const juce::FileChooser& chooser)
-                              {
-                                  const auto file = chooser.getResult();
-
-                                  if (file == juce::File())
-                                      return;
-
-                                  // The dialog is still on screen while this runs; rendering from
-                                  // here would hide the progress window behind it until the end.
-                                  juce::MessageManager::callAsync ([safeThis, file]
-                                                                   {
-                                                                       if (safeThis != nullptr)
-                                                                           safeThis->renderToFile (file);
-                                                                   });
-                              });
+double fractionOfRangeRead (const WaveToVelmar& adapter)
+{
+    const auto start = (double) adapter.rangeStart.load(), end = (double) adapter.rangeEnd.load();
+    const auto position = (double) adapter.reportedPosition.load();
+    const auto done = adapter.reverse.load() ? end - position : position - start;
+    return juce::jlimit (0.0, 1.0, done / juce::jmax (1.0, end - start));
 }
+} // namespace
 
-bool MainContentComponent::renderToFile (const juce::File& file)
+juce::Result renderRange (WaveToVelmar& adapter, juce::AudioFormatWriter& writer, const ProgressMonitor& monitor)
 {
-    if (adapter.getLength() == 0 || streamOutput.isOpen() || renderBusy.load())
-        return false;
+    // Starting resets both engines and puts both positions at the range boundary that the current
+    // direction starts from; an empty range leaves the adapter stopped and renders nothing.
+    adapter.setTransportState (WaveToVelmar::playing);
 
-    // The dialog ran asynchronously, so the transport may have been started meanwhile.
-    stopPlayback();
+    const auto numChannels = adapter.getWave().getNumChannels();
 
-    // The engines run at the wave's rate, which is the device's unless a reload at a new
-    // device rate failed.
-    if (! streamOutput.open (file, waveSampleRate, adapter.getWave().getNumChannels()))
+    while (adapter.state.load() != WaveToVelmar::stopped)
     {
-        showSaveError (file);
-        return false;
+        if (monitor.stopRequested())
+        {
+            // The adapter must not go on from the middle of the range once it is handed back.
+            adapter.setTransportState (WaveToVelmar::stopped);
+            return juce::Result::fail (cancelledReason);
+        }
+
+        const auto count = adapter.renderOfflineBlock();
+
+        if (! writer.writeFromFloatArrays (adapter.getBlockA().getArrayOfReadPointers(), numChannels, count))
+        {
+            adapter.setTransportState (WaveToVelmar::stopped);
+            return juce::Result::fail ("writing failed (is the disk full?)");
+        }
+
+        monitor.report (fractionOfRangeRead (adapter));
     }
 
-    Persistence::rememberSaveFolder (properties, file);
-    renderBusy = true;
-
-    {
-        // The audio thread stays out of the adapter for the whole render; the modal loop
-        // inside runThread keeps the message thread dispatching meanwhile.
-        const juce::ScopedLock audioLock (deviceManager.getAudioCallbackLock());
-        renderTask.prepare (adapter, &streamOutput);
-        renderTask.runThread (juce::Thread::Priority::normal);
-        renderBusy = false;
-    }
-
-    // Closed only now that run() has returned: the task writes up to its last block, which
-    // comes after the adapter has already announced that it stopped.
-    stopStream();
-    return true;
+    monitor.report (1.0);
+    return juce::Result::ok();
 }

@@ -1,74 +1,41 @@
 #include "WaveDecoder.h"
 
+#include "StreamingResampler.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
 
 namespace
 {
-// The decoded and the resampled wave live side by side while a file loads; together they
-// may take at most this share of the machine's memory.
-constexpr double memoryShareForOneLoad = 0.5;
+// The wave may take at most this share of the machine's memory.
+constexpr double memoryShareForOneWave = 0.5;
 
-bool storesPlainSamples (const juce::AudioFormatReader& reader)
-{
-    const auto& name = reader.getFormatName();
-    return name == "WAV file" || name == "AIFF file";
-}
-
-// Uncompressed formats cannot hold more frames than their stream has bytes for; a header
-// that declares more (a truncated download, a hand-edited length) is believed only that far.
-juce::int64 framesTheFileHolds (juce::AudioFormatReader& reader)
-{
-    const auto declared = reader.lengthInSamples;
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-
-    if (! storesPlainSamples (reader) || reader.input == nullptr || bytesPerFrame <= 0)
-        return declared;
-
-    const auto streamBytes = reader.input->getTotalLength();
-
-    if (streamBytes < 0)
-        return declared;
-
-    return juce::jmin (declared, streamBytes / bytesPerFrame);
-}
+// Samples per channel decoded and resampled at a time: large enough that the per-chunk work
+// vanishes beside the samples, small enough to be cancelled at once and to cost little memory.
+constexpr int chunkSamples = 1 << 16;
 
 juce::String megabytes (double bytes)
 {
     return juce::String (std::ceil (bytes / (1024.0 * 1024.0)), 0) + " MB";
 }
 
-void replaceNonFiniteWithSilence (juce::AudioBuffer<float>& buffer)
+double memoryForOneWave()
 {
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-    }
+    return (double) juce::SystemStats::getMemorySizeInMegabytes() * 1024.0 * 1024.0 * memoryShareForOneWave;
 }
 
-void resample (const juce::AudioBuffer<float>& source, double ratio, juce::AudioBuffer<float>& target)
+void replaceNonFiniteWithSilence (float* const* channels, int numChannels, int numSamples)
 {
-    for (int channel = 0; channel < source.getNumChannels(); ++channel)
-    {
-        juce::LagrangeInterpolator interpolator;
-        interpolator.reset();
-        // Handing over the source length makes the interpolator feed zeros rather than read
-        // past the end when rounding asks for one sample more than the file has.
-        interpolator.process (ratio, source.getReadPointer (channel), target.getWritePointer (channel),
-                              target.getNumSamples(), source.getNumSamples(), 0);
-    }
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (channels[channel][i]))
+                channels[channel][i] = 0.0f;
 }
-} // namespace
 
-juce::Result decodeWave (juce::AudioFormatReader& reader, double outputRate, int maxChannels,
-                         juce::AudioBuffer<float>& wave)
+juce::Result checkHeader (const DecodedStream& stream, double outputRate, int maxChannels)
 {
-    const auto numChannels = (int) reader.numChannels;
+    const auto numChannels = stream.numChannels;
 
     if (numChannels < 1)
         return juce::Result::fail ("the file declares no audio channels");
@@ -77,52 +44,96 @@ juce::Result decodeWave (juce::AudioFormatReader& reader, double outputRate, int
         return juce::Result::fail ("the file has " + juce::String (numChannels) + " channels; at most "
                                    + juce::String (maxChannels) + " can be played");
 
-    const auto fileRate = reader.sampleRate;
+    const auto fileRate = stream.sampleRate;
 
     if (! std::isfinite (fileRate) || fileRate <= 0.0)
         return juce::Result::fail ("the file declares no valid sample rate");
 
-    const auto length = framesTheFileHolds (reader);
+    const auto length = stream.declaredLength;
 
     if (length <= 0)
         return juce::Result::fail ("the file holds no audio");
 
-    const auto ratio = fileRate / outputRate;
-    const auto resampledLength = std::floor ((double) length / ratio);
+    const auto resampledLength = StreamingResampler::outputLengthFor (length, fileRate / outputRate);
 
-    if (resampledLength < 1.0)
+    if (resampledLength < 1)
         return juce::Result::fail ("the file's " + juce::String (length) + " samples at "
                                    + juce::String (fileRate, 0) + " Hz make no audio at " + juce::String (outputRate, 0) + " Hz");
 
-    constexpr auto maxSamples = (double) std::numeric_limits<int>::max();
+    constexpr auto maxSamples = (juce::int64) std::numeric_limits<int>::max();
 
-    if ((double) length > maxSamples || resampledLength > maxSamples)
-        return juce::Result::fail ("the file is too long: at most " + juce::String (std::numeric_limits<int>::max())
+    if (length > maxSamples || resampledLength > maxSamples)
+        return juce::Result::fail ("the file is too long: at most " + juce::String (maxSamples)
                                    + " samples per channel can be held");
 
-    const auto bytesNeeded = (double) numChannels * ((double) length + resampledLength) * (double) sizeof (float);
-    const auto bytesAvailable = (double) juce::SystemStats::getMemorySizeInMegabytes() * 1024.0 * 1024.0;
+    const auto bytesNeeded = (double) numChannels * (double) resampledLength * (double) sizeof (float);
 
-    if (bytesNeeded > bytesAvailable * memoryShareForOneLoad)
+    if (bytesNeeded > memoryForOneWave())
         return juce::Result::fail ("the file needs " + megabytes (bytesNeeded) + " of memory to load, more than this computer can spare");
+
+    return juce::Result::ok();
+}
+
+juce::Result outOfMemory (const Wave& wave)
+{
+    const auto bytes = (double) wave.getNumChannels() * (double) wave.getCapacity() * (double) sizeof (float);
+    return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytes) + " needed)");
+}
+} // namespace
+
+juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave, const ProgressMonitor& monitor)
+{
+    if (const auto header = checkHeader (stream, outputRate, maxChannels); header.failed())
+        return header;
+
+    const auto numChannels = stream.numChannels;
+    const auto ratio = stream.sampleRate / outputRate;
+    const auto declaredLength = stream.declaredLength;
+
+    Wave decoded (numChannels);
+
+    // The declared length is only an estimate: room beyond what arrives is given back at the end.
+    if (! decoded.reserve ((int) StreamingResampler::outputLengthFor (declaredLength, ratio)))
+        return outOfMemory (decoded);
 
     try
     {
-        juce::AudioBuffer<float> decoded (numChannels, (int) length);
+        StreamingResampler resampler (numChannels, ratio, chunkSamples);
+        juce::AudioBuffer<float> chunk (numChannels, chunkSamples);
 
-        if (! reader.read (&decoded, 0, (int) length, 0, true, true))
-            return juce::Result::fail ("the file could not be decoded");
+        for (;;)
+        {
+            if (monitor.stopRequested())
+                return juce::Result::fail (cancelledReason);
 
-        replaceNonFiniteWithSilence (decoded);
+            const auto count = stream.read (chunk.getArrayOfWritePointers(), chunkSamples);
 
-        juce::AudioBuffer<float> resampled (numChannels, (int) resampledLength);
-        resample (decoded, ratio, resampled);
-        wave = std::move (resampled);
+            if (count < 0)
+                return juce::Result::fail (stream.failureReason());
+
+            if (count == 0)
+                break;
+
+            replaceNonFiniteWithSilence (chunk.getArrayOfWritePointers(), numChannels, count);
+
+            if (! resampler.push (chunk.getArrayOfReadPointers(), count, decoded))
+                return outOfMemory (decoded);
+
+            monitor.report (juce::jmin (1.0, (double) resampler.getInputLength() / (double) declaredLength));
+        }
+
+        if (! resampler.finish (decoded))
+            return outOfMemory (decoded);
     }
     catch (const std::bad_alloc&)
     {
-        return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytesNeeded) + " needed)");
+        return outOfMemory (decoded);
     }
 
+    if (decoded.getNumSamples() < 1)
+        return juce::Result::fail ("the file holds no audio");
+
+    decoded.shrinkToFit();
+    wave = std::move (decoded);
     return juce::Result::ok();
 }

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "DecodedStream.h"
+#include "ProgressMonitor.h"
+#include "Wave.h"
 
-// Reads a whole audio file and resamples it to an output rate with a 5-point Lagrange
-// interpolator, always, also when the two rates agree, so that every file goes through the
-// same path and the same latency.
+// Decodes a whole stream and resamples it to the output rate with the 5-point Lagrange
+// interpolator, always, also when the two rates agree, so that every file goes through the same
+// path and the same latency. It works chunk by chunk straight into the wave, so a load needs
+// about one copy of the wave in memory, plus a chunk.
 //
-// A reader's header is not trusted: a declared length beyond what an uncompressed file holds
-// is cut back to the file, and a file whose decoded and resampled waves would not fit in
-// memory (or in the 32-bit sample counts of the framework's buffers) is refused before
-// anything is allocated. Samples that are not finite numbers become silence, so that one bad
-// sample cannot silence or blast the rest of the playback.
+// A header is not trusted: a file that would not fit in memory (or in the 32-bit sample counts of
+// the framework's buffers) is refused before its samples are read. Samples that are not finite
+// numbers become silence, so that one bad sample cannot silence or blast the rest of the playback.
 //
-// On failure the result carries a reason fit to show the user and `wave` is left untouched.
-juce::Result decodeWave (juce::AudioFormatReader& reader, double outputRate, int maxChannels,
-                         juce::AudioBuffer<float>& wave);
+// On failure the result carries a reason fit to show the user and `wave` is left untouched; a
+// decode told to stop fails with the reason cancelledReason.
+juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave,
+                         const ProgressMonitor& monitor = {});

@@ -1,6 +1,6 @@
 #include "WaveToVelmar.h"
 
-#include "WaveDecoder.h"
+#include "SpeedScale.h"
 
 #include <cmath>
 
@@ -17,13 +17,6 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr auto acquire = std::memory_order_acquire;
 constexpr auto release = std::memory_order_release;
-
-// The engine's accepted sample rates, in whole hertz.
-constexpr int lowestEngineRate = 32000;
-constexpr int highestEngineRate = 196000;
-
-// Speed percents the engines accept: above 0, at most this.
-constexpr float highestSpeedPercent = 800.0f;
 
 bool hasInstance (const Velmar* engine) noexcept
 {
@@ -49,20 +42,48 @@ int pushOrderFor (bool backwards, bool wasBackwards) noexcept
     return backwards ? PushOrder::forwardToReverse : PushOrder::reverseToForward;
 }
 
-// Gives a buffer the shape it needs; new contents are silence, never stale or uninitialised.
-void shapeBlock (juce::AudioBuffer<float>& block, int numChannels, int numSamples)
+// Gives a block the shape a run needs within the memory it was given at construction.
+void shapeBlock (juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept
 {
-    if (block.getNumChannels() == numChannels && block.getNumSamples() == numSamples)
-        return;
-
-    block.setSize (numChannels, numSamples, false, true, true);
-    block.clear();
+    block.setSize (numChannels, numSamples, false, false, true);
 }
 } // namespace
 
-WaveToVelmar::WaveToVelmar()
-    : scratch (std::make_unique<float[]> ((size_t) scratchSize))
+juce::Result checkOutputRate (double rate)
 {
+    if (! std::isfinite (rate) || rate < VelmarLimits::lowestSampleRate || rate >= VelmarLimits::highestSampleRate + 1.0)
+        return juce::Result::fail ("the output runs at " + juce::String (rate, 0) + " Hz, but playback needs "
+                                   + juce::String (VelmarLimits::lowestSampleRate) + " to "
+                                   + juce::String (VelmarLimits::highestSampleRate) + " Hz");
+
+    return juce::Result::ok();
+}
+
+juce::Result prepareEngines (PreparedWave& prepared)
+{
+    const auto rate = prepared.sampleRate;
+
+    if (const auto rateCheck = checkOutputRate (rate); rateCheck.failed())
+        return rateCheck;
+
+    VelmarPtr newA (new Velmar), newB (new Velmar);
+
+    for (auto* engine : { newA.get(), newB.get() })
+        if (const auto status = initialiseVelmar (engine, (int) rate, prepared.wave.getNumChannels()); status != VelmarStatus::ok)
+            return juce::Result::fail (juce::String ("the engine could not start: ") + velmarErrorMessage (status));
+
+    prepared.engineA = std::move (newA);
+    prepared.engineB = std::move (newB);
+    return juce::Result::ok();
+}
+
+WaveToVelmar::WaveToVelmar()
+    : scratch (std::make_unique<float[]> ((size_t) scratchSize)),
+      blockA (maxChannels, offlineBlockSize),
+      blockB (maxChannels, maxFramesPerRun)
+{
+    blockA.clear();
+    blockB.clear();
 }
 
 WaveToVelmar::~WaveToVelmar()
@@ -71,26 +92,8 @@ WaveToVelmar::~WaveToVelmar()
     engineB.reset();
 }
 
-juce::Result WaveToVelmar::loadWave (juce::AudioFormatReader& reader, double deviceSampleRate)
+void WaveToVelmar::installWave (PreparedWave& prepared)
 {
-    if (! std::isfinite (deviceSampleRate) || deviceSampleRate < lowestEngineRate
-        || deviceSampleRate >= highestEngineRate + 1.0)
-        return juce::Result::fail ("the output runs at " + juce::String (deviceSampleRate, 0) + " Hz, but playback needs "
-                                   + juce::String (lowestEngineRate) + " to " + juce::String (highestEngineRate) + " Hz");
-
-    juce::AudioBuffer<float> decoded;
-    const auto decodeResult = decodeWave (reader, deviceSampleRate, maxChannels, decoded);
-
-    if (decodeResult.failed())
-        return decodeResult;
-
-    const auto engineRate = (int) deviceSampleRate;
-    VelmarPtr newA (new Velmar), newB (new Velmar);
-
-    for (auto* engine : { newA.get(), newB.get() })
-        if (const auto status = initialiseVelmar (engine, engineRate, decoded.getNumChannels()); status != VelmarStatus::ok)
-            return juce::Result::fail (juce::String ("the engine could not start: ") + velmarErrorMessage (status));
-
     freeze.store (false, relaxed);
     paused.store (false, relaxed);
     state.store (stopped, release);
@@ -99,14 +102,13 @@ juce::Result WaveToVelmar::loadWave (juce::AudioFormatReader& reader, double dev
     positionB.store (0, relaxed);
     rangeStart.store (0, relaxed);
 
-    wave = std::move (decoded);
+    std::swap (wave, prepared.wave);
     rangeEnd.store (wave.getNumSamples(), relaxed);
 
-    engineA = std::move (newA);
-    engineB = std::move (newB);
+    std::swap (engineA, prepared.engineA);
+    std::swap (engineB, prepared.engineB);
 
     sendChangeMessage();
-    return juce::Result::ok();
 }
 
 void WaveToVelmar::setTransportState (TransportState newState)
@@ -193,20 +195,15 @@ void WaveToVelmar::setRangeEnd (juce::int64 sample)
 
 float WaveToVelmar::speedPercentForControl (float control)
 {
-    auto steps = control >= 0.0f ? control : 2.0f * control;
-    const auto backwards = steps < -24.0f;
-
-    if (backwards)
-        steps = -48.0f - steps;
-
-    reverse.store (backwards, relaxed);
-    return 100.0f * std::pow (1.0594631f, steps);
+    const auto speed = playbackSpeedForControl (control);
+    reverse.store (speed.backwards, relaxed);
+    return speed.percent;
 }
 
 void WaveToVelmar::applyParameters()
 {
     const auto speedPercent = speedPercentForControl (speedControl.load (relaxed));
-    const auto speedApplies = speedPercent > 0.0f && speedPercent <= highestSpeedPercent;
+    const auto speedApplies = speedPercent > 0.0f && speedPercent <= VelmarLimits::highestSpeedPercent;
 
     const auto apply = [&] (Velmar* engine, float pitch, float formant)
     {
@@ -246,13 +243,13 @@ void WaveToVelmar::renderNextBlock (const juce::AudioSourceChannelInfo& block)
 
 void WaveToVelmar::renderRealtimeRun (juce::AudioBuffer<float>& output)
 {
-    // Real-time: must not allocate or lock (blockB changes shape only with the device block).
+    // Real-time: must not allocate or lock.
     applyParameters();
 
     const auto numSamples = output.getNumSamples();
     const auto countA = runEngine (positionA, output, engineA.get());
 
-    shapeBlock (blockB, output.getNumChannels(), numSamples);
+    shapeBlock (blockB, wave.getNumChannels(), numSamples);
     const auto countB = runEngine (positionB, blockB, engineB.get());
 
     mixBIntoA (output, numSamples, countB, mixWeight());
@@ -294,17 +291,20 @@ void WaveToVelmar::mixBIntoA (juce::AudioBuffer<float>& a, int count, int countB
     if (weight == 0.0f)
         return;
 
-    const auto numChannels = juce::jmin (a.getNumChannels(), blockB.getNumChannels());
+    const auto channelsOfB = blockB.getNumChannels();
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        // Past its own count engine B has produced nothing: it adds silence there, not
-        // whatever an earlier block left behind.
-        if (countB < count)
+    // Past its own count engine B has produced nothing: it adds silence there, not whatever an
+    // earlier block left behind.
+    if (countB < count)
+        for (int channel = 0; channel < channelsOfB; ++channel)
             blockB.clear (channel, countB, count - countB);
 
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+    {
+        // B holds one channel per wave channel; it reaches the output as A's own pull does: a
+        // mono wave fills every output channel, wave channels beyond the output are dropped.
         auto* out = a.getWritePointer (channel);
-        const auto* b = blockB.getReadPointer (channel);
+        const auto* b = blockB.getReadPointer (juce::jmin (channel, channelsOfB - 1));
 
         for (int i = 0; i < count; ++i)
             out[i] = weight * b[i] + (1.0f - weight) * out[i];
@@ -322,7 +322,7 @@ int WaveToVelmar::gatherFrames (juce::int64 position, int framesWanted, bool bac
         return 0;
 
     const auto numChannels = wave.getNumChannels();
-    const auto* const* channels = wave.getArrayOfReadPointers();
+    const auto* const* channels = wave.asBuffer().getArrayOfReadPointers();
     const auto first = position - (steadyBackwards ? framesWanted - 1 : 0);
     int frames = 0;
 

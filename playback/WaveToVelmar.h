@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmar.h"
+#include "Wave.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -18,14 +19,30 @@ struct VelmarDeleter
 
 using VelmarPtr = std::unique_ptr<Velmar, VelmarDeleter>;
 
+// A decoded file ready to be played: its wave at the output rate and the two engines built for
+// it. Prepared off the audio thread, then swapped into the adapter whole.
+struct PreparedWave
+{
+    Wave wave;
+    VelmarPtr engineA, engineB;
+    double sampleRate = 0.0; // the output rate the wave and the engines run at
+};
+
+// Whether the engines run at an output rate; on failure a reason fit to show the user.
+juce::Result checkOutputRate (double sampleRate);
+
+// Builds the two engines for a prepared wave at its output rate. Fails, with a reason fit to
+// show the user, when the engines cannot run at that rate or with that many channels.
+juce::Result prepareEngines (PreparedWave& prepared);
+
 // The bridge between a decoded audio file and two engine instances. It holds the whole file
 // resampled to the output rate, feeds engine A (configuration "A") and engine B
 // (configuration "B") from it, and crossfades their outputs into one block.
 //
 // Threading contract:
-//  - loadWave runs on the message thread with the audio callback lock held.
-//  - renderNextBlock runs on the audio thread, renderOfflineBlock on the render thread; the
-//    audio callback lock keeps the two from ever running at the same time.
+//  - installWave runs on the message thread while the owner keeps the rendering threads out.
+//  - renderNextBlock runs on the audio thread, renderOfflineBlock on a render thread; the owner
+//    hands the adapter to one of them at a time.
 //  - The flags, parameters, positions and range are single words that the message thread
 //    writes without a lock; the rendering thread loads each once where it needs it. `state`
 //    is stored last (release) by whoever changes it and loaded first (acquire) by a render,
@@ -50,17 +67,16 @@ public:
     // Device blocks longer than this are rendered in pieces, so that one engine run never
     // asks an engine to hold more output than its ring can keep.
     static constexpr int maxFramesPerRun = 16384;
-    static constexpr int maxChannels = 8;
+    static constexpr int maxChannels = VelmarLimits::maxChannels;
 
     WaveToVelmar();
     ~WaveToVelmar() override;
 
-    // Decodes the whole file and resamples it to deviceSampleRate, then builds both engines.
-    // Message thread, audio callback lock held. A file the engines cannot play (more than
-    // eight channels, an output rate outside the engine's range, a header that promises more
-    // audio than fits in memory, no audio at all) is refused with a reason fit to show the
-    // user; the previous wave, range and engines then stay as they were.
-    juce::Result loadWave (juce::AudioFormatReader& reader, double deviceSampleRate);
+    // Swaps a prepared wave and its engines in: the adapter is stopped, the range is the whole
+    // wave and both positions are at its start. The previous wave and engines move into
+    // `prepared`, so that the caller frees them after it has let the rendering threads back in.
+    // Constant time, no allocation.
+    void installWave (PreparedWave& prepared);
 
     void setTransportState (TransportState newState);
     void setStartOrSeek (juce::int64 sample);
@@ -82,7 +98,7 @@ public:
 
     // L, the number of samples of the wave at the device rate.
     juce::int64 getLength() const noexcept { return wave.getNumSamples(); }
-    const juce::AudioBuffer<float>& getWave() const noexcept { return wave; }
+    const juce::AudioBuffer<float>& getWave() const noexcept { return wave.asBuffer(); }
     const juce::AudioBuffer<float>& getBlockA() const noexcept { return blockA; }
 
     // Interleaved frames: gathered input for a feed, pulled output before it is spread.
@@ -100,9 +116,11 @@ public:
     std::atomic<juce::int64> rangeEnd { 0 };  // exclusive
     std::atomic<juce::int64> positionB { 0 };
 
-    juce::AudioBuffer<float> wave;   // C channels x L samples at the device rate
+    Wave wave;                       // C channels x L samples at the device rate
+    // Allocated once at their largest shape (C at most maxChannels, runs at most
+    // maxFramesPerRun samples), so no block size can make them grow on the audio thread.
     juce::AudioBuffer<float> blockA; // offline output of engine A
-    juce::AudioBuffer<float> blockB; // output of engine B
+    juce::AudioBuffer<float> blockB; // output of engine B, one channel per wave channel
 
     // Play position for displays and render progress, in wave samples.
     std::atomic<juce::int64> reportedPosition { 0 };

@@ -4,9 +4,8 @@
 
 #include <functional>
 
-// Loads the input with the program's format manager, drives a WaveToVelmar through
-// renderOfflineBlock exactly as the "save output" render does (both configurations and
-// the mix, the range once) and writes the result as a WAV file.
+// Loads the input through the program's player and renders its play range exactly as the
+// "save output" render does (both configurations and the mix, the range once) into a WAV file.
 //
 // The output appears only complete: it is written to a temporary file beside it that
 // replaces it at the end, so a failure leaves no partial file and an existing file untouched.

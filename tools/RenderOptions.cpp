@@ -63,7 +63,7 @@ juce::Result parseSpeed (const juce::String& option, const juce::String& text, R
     if (! forwardsOk && ! backwardsOk)
         return fail (option, text + " is outside 25 ... 400 (forwards) and -100 ... -25 (backwards)");
 
-    options.speedControl = (float) speedValueForPercent (percent);
+    options.speedControl = controlForPlaybackPercent (percent);
     return juce::Result::ok();
 }
 

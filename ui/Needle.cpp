@@ -2,16 +2,14 @@
 
 Needle::~Needle() = default;
 
-void Needle::setPosition (int x)
+void Needle::setPosition (int x) noexcept
 {
-    const juce::ScopedLock lock (positionLock);
-    position = x;
+    position.store (x, std::memory_order_relaxed);
 }
 
-int Needle::getPosition() const
+int Needle::getPosition() const noexcept
 {
-    const juce::ScopedLock lock (positionLock);
-    return position;
+    return position.load (std::memory_order_relaxed);
 }
 
 void Needle::paint (juce::Graphics& g)

@@ -27,8 +27,8 @@ public:
     void setStartMarker (juce::int64 sample);
     void setEndMarker (juce::int64 sample);
 
-    // Audio thread (and message thread). Must not allocate; it only takes the needle's lock
-    // for one int write. Positions outside the wave leave the needle where it is.
+    // Audio thread (and message thread). Lock-free and allocation-free: one atomic store that
+    // the overview's timer picks up. Positions outside the wave leave the needle where it is.
     void setPlayPosition (juce::int64 sample);
 
     juce::int64 getStartMarker() const noexcept { return startMarker; }

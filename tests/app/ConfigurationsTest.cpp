@@ -96,7 +96,7 @@ TEST_F (ConfigurationsTest, NaturaliseHoldsTheFormantAtMinusThePitchOfTheSelecte
 TEST_F (ConfigurationsTest, ResetReturnsSlidersConfigurationsAndRangeToTheirStart)
 {
     const auto file = ToneFiles::write (temp / "tone.wav", 1, 48000.0, { { 480.0, 1.0 } });
-    ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+    ASSERT_TRUE (loadFile (file));
     const auto length = content->getAdapter().getLength();
     ASSERT_GT (length, 0);
 

@@ -85,6 +85,18 @@ protected:
                  juce::MouseInputSource::defaultTiltY, &waveform(), &waveform(), now, position, now, 1, false };
     }
 
+    // Opens a file as the open dialog or a drop does and runs the message loop until its load
+    // has ended. True when that file is the one in memory afterwards.
+    bool loadFile (const juce::File& file)
+    {
+        content->openFile (file);
+        waitForLoad();
+        return content->getPlayer().getCurrentFile() == file;
+    }
+
+    // Runs the message loop until no load (from a drop, or a new device rate) is running.
+    void waitForLoad() { pumpUntil ([this] { return ! content->getPlayer().isLoading(); }, 60000); }
+
     static void moveSlider (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
 
     // Runs the message loop, so that asynchronous change messages and clicks are delivered.

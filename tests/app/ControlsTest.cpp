@@ -26,7 +26,7 @@ protected:
     void loadShortTone()
     {
         const auto file = ToneFiles::write (temp / "tone.wav", 2, 48000.0, { { 480.0, 0.5 } });
-        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        ASSERT_TRUE (loadFile (file));
     }
 };
 

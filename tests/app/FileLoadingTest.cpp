@@ -1,7 +1,7 @@
 #include "ContentFixture.h"
 #include "helpers/ToneFiles.h"
 
-// Loading through loadAudioFile and drag and drop, what a failed or refused load leaves
+// Loading through the open action and drag and drop, what a failed or refused load leaves
 // behind, and the rate a file is held at before and after a device starts.
 
 namespace
@@ -62,7 +62,7 @@ protected:
 
 TEST_F (FileLoadingTest, ALoadedFileIsTheWholeRangeAndEnablesTheTransport)
 {
-    ASSERT_TRUE (content->loadAudioFile (tone ("a.wav", 48000.0, 0.5).getFullPathName()));
+    ASSERT_TRUE (loadFile (tone ("a.wav", 48000.0, 0.5)));
 
     // No device yet: the engine takes 48 kHz, so the file is held at its own rate.
     EXPECT_EQ (length(), 24000);
@@ -77,26 +77,29 @@ TEST_F (FileLoadingTest, ALoadedFileIsTheWholeRangeAndEnablesTheTransport)
 
 TEST_F (FileLoadingTest, AFileLoadedBeforeAnyDeviceIsLoadedAgainAtTheDeviceRate)
 {
-    // 22.05 kHz is below what the engine runs at, so the file is held at 44.1 kHz until a
+    // 22.05 kHz is below what the engine runs at, so the file is held at 48 kHz until a
     // device starts.
     const auto file = tone ("low.wav", 22050.0, 1.0, 1);
-    ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
-    EXPECT_EQ (length(), 44100);
-
-    content->prepareToPlay (512, 48000.0);
+    ASSERT_TRUE (loadFile (file));
     EXPECT_EQ (length(), 48000);
+
+    content->prepareToPlay (512, 44100.0);
+    waitForLoad();
+    EXPECT_EQ (length(), 44100);
 }
 
 TEST_F (FileLoadingTest, AChangedDeviceRateReloadsADroppedFileAndLeavesPlaybackStopped)
 {
     content->prepareToPlay (512, 48000.0);
     content->filesDropped ({ tone ("b.wav", 48000.0, 0.5).getFullPathName() }, 10, 10);
+    waitForLoad();
     ASSERT_EQ (length(), 24000);
 
     click (playButton());
     ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
 
     content->prepareToPlay (512, 96000.0);
+    waitForLoad();
     EXPECT_EQ (length(), 48000);
     EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
     ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "play"; }, 1000));
@@ -105,16 +108,22 @@ TEST_F (FileLoadingTest, AChangedDeviceRateReloadsADroppedFileAndLeavesPlaybackS
 
 TEST_F (FileLoadingTest, AnUnreadableFileFailsAndKeepsThePreviousWave)
 {
-    ASSERT_TRUE (content->loadAudioFile (tone ("good.wav", 48000.0, 0.25).getFullPathName()));
+    ASSERT_TRUE (loadFile (tone ("good.wav", 48000.0, 0.25)));
 
     const auto garbage = temp / "garbage.wav";
     garbage.replaceWithText ("this is not audio");
 
     click (playButton());
-    EXPECT_FALSE (content->loadAudioFile (garbage.getFullPathName()));
+    EXPECT_FALSE (loadFile (garbage));
 
     EXPECT_EQ (length(), 12000);
     EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped) << "a failed load still stops playback";
+
+    pumpMessages (50);
+    ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file"));
+
+    for (auto* list : { &alerts.titles, &alerts.messages, &alerts.buttons })
+        list->clear();
 
     // The previous file still plays.
     click (playButton());
@@ -122,6 +131,7 @@ TEST_F (FileLoadingTest, AnUnreadableFileFailsAndKeepsThePreviousWave)
 
     // Dropped, the same file is refused with the warning box.
     content->filesDropped ({ garbage.getFullPathName() }, 10, 10);
+    waitForLoad();
     pumpMessages (50);
     ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file"));
     EXPECT_TRUE (alerts.messages[0].startsWith ("Unable to load audio file\n")) << alerts.messages[0];
@@ -129,16 +139,18 @@ TEST_F (FileLoadingTest, AnUnreadableFileFailsAndKeepsThePreviousWave)
 
     // A new device rate decodes again the file that is in memory, not the one that failed.
     content->prepareToPlay (512, 96000.0);
+    waitForLoad();
     EXPECT_EQ (length(), 24000);
 }
 
 TEST_F (FileLoadingTest, AFileTheEngineRefusesShowsTheReasonAndKeepsThePreviousWave)
 {
-    ASSERT_TRUE (content->loadAudioFile (tone ("good.wav", 48000.0, 0.25).getFullPathName()));
+    ASSERT_TRUE (loadFile (tone ("good.wav", 48000.0, 0.25)));
 
     // Nine channels are one more than the engine takes.
     const auto wide = tone ("wide.wav", 48000.0, 0.1, 9);
     content->filesDropped ({ wide.getFullPathName() }, 10, 10);
+    waitForLoad();
     pumpMessages (50);
 
     ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file"));
@@ -187,6 +199,7 @@ TEST_F (FileLoadingTest, DroppingSeveralFilesLoadsTheFirstAndRemembersItsFolder)
     const auto second = tone ("second.wav", 48000.0, 0.5);
 
     content->filesDropped ({ first.getFullPathName(), second.getFullPathName() }, 10, 10);
+    waitForLoad();
 
     EXPECT_EQ (length(), 12000);
     EXPECT_TRUE (playButton().isEnabled());
@@ -201,14 +214,14 @@ TEST_F (FileLoadingTest, DroppingSeveralFilesLoadsTheFirstAndRemembersItsFolder)
 
 TEST_F (FileLoadingTest, LoadingWhilePlayingStopsPlaybackAndResetsThePlayButton)
 {
-    ASSERT_TRUE (content->loadAudioFile (tone ("a.wav", 48000.0, 0.25).getFullPathName()));
+    ASSERT_TRUE (loadFile (tone ("a.wav", 48000.0, 0.25)));
     click (playButton());
     ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 1000));
 
     click (freezeButton());
     ASSERT_TRUE (content->getAdapter().freeze.load());
 
-    ASSERT_TRUE (content->loadAudioFile (tone ("b.wav", 48000.0, 0.5).getFullPathName()));
+    ASSERT_TRUE (loadFile (tone ("b.wav", 48000.0, 0.5)));
     EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
     EXPECT_FALSE (freezeButton().getToggleState());
     EXPECT_FALSE (content->getAdapter().freeze.load());

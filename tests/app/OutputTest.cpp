@@ -43,7 +43,7 @@ protected:
     {
         ContentFixture::SetUp();
         const auto file = ToneFiles::write (temp / "tone.wav", 2, toneRate, { { 480.0, 0.5 } });
-        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        ASSERT_TRUE (loadFile (file));
         pumpMessages (50); // the load's change message, which would close a stream armed before it
     }
 
@@ -134,7 +134,7 @@ TEST_F (OutputTest, LoadingAnotherFileClosesAnArmedStream)
     ASSERT_TRUE (content->startStream (streamFile));
 
     const auto other = ToneFiles::write (temp / "other.wav", 1, toneRate, { { 960.0, 0.25 } });
-    ASSERT_TRUE (content->loadAudioFile (other.getFullPathName()));
+    ASSERT_TRUE (loadFile (other));
     pumpMessages (50);
 
     EXPECT_EQ (streamButton().getButtonText(), "stream output");

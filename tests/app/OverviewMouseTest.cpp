@@ -12,7 +12,7 @@ protected:
     {
         ContentFixture::SetUp();
         const auto file = ToneFiles::write (temp / "tone.wav", 1, 48000.0, { { 480.0, 1.0 } });
-        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        ASSERT_TRUE (loadFile (file));
         ASSERT_EQ (content->getAdapter().getLength(), 48000);
         ASSERT_EQ (waveform().getWidth(), 992);
     }

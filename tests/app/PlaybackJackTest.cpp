@@ -29,7 +29,7 @@ protected:
     void load (const std::vector<ToneFiles::Tone>& tones)
     {
         const auto file = ToneFiles::write (temp / "tones.wav", 2, rate, tones);
-        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        ASSERT_TRUE (loadFile (file));
     }
 
     // What reached the server on one channel over the next `seconds`.

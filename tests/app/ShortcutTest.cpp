@@ -65,7 +65,7 @@ protected:
     void loadTone()
     {
         const auto file = ToneFiles::write (temp / "tone.wav", 1, 48000.0, { { 480.0, 0.25 } });
-        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        ASSERT_TRUE (loadFile (file));
     }
 
     // Presses and releases the key with the given modifier keys held, and lets the message

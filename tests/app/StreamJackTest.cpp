@@ -34,7 +34,7 @@ protected:
     void load (double seconds, bool loop)
     {
         const auto file = ToneFiles::write (temp / "tone.wav", 2, rate, { { 480.0, seconds } });
-        ASSERT_TRUE (content->loadAudioFile (file.getFullPathName()));
+        ASSERT_TRUE (loadFile (file));
         pumpMessages (50); // the load's change message, which would close a stream armed before it
 
         if (loopButton().getToggleState() != loop)
@@ -109,6 +109,7 @@ TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
     wait (0.5);
 
     click (pauseButton());
+    wait (0.3); // what was played before the pause reaches the file within a header interval
     const auto pausedLength = WavFiles::read (streamFile).audio.getNumSamples();
     wait (0.5);
     EXPECT_EQ (WavFiles::read (streamFile).audio.getNumSamples(), pausedLength) << "nothing is written while paused";
@@ -141,7 +142,7 @@ TEST_F (StreamJackTest, FileIsAValidWavAfterEveryBlockWhileRecording)
 
     for (int read = 0; read < 40; ++read)
     {
-        pumpMessages (15);
+        pumpMessages (30);
         const auto contents = WavFiles::read (streamFile);
         ASSERT_TRUE (contents.valid) << "read " << read;
         const auto length = contents.audio.getNumSamples();
@@ -151,5 +152,7 @@ TEST_F (StreamJackTest, FileIsAValidWavAfterEveryBlockWhileRecording)
         lastLength = length;
     }
 
-    EXPECT_GT (distinctLengths, 10) << "the reads saw the file grow block by block; last length " << lastLength;
+    // The header is brought up to date at least every 100 ms while the stream runs, so 1.2 s of
+    // reads see it grow many times; a header written only at the end would show one length.
+    EXPECT_GE (distinctLengths, 5) << "last length " << lastLength;
 }

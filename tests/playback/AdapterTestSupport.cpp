@@ -9,7 +9,19 @@ namespace AdapterTestSupport
 juce::Result load (WaveToVelmar& adapter, const juce::AudioBuffer<float>& buffer, double fileRate, double deviceRate)
 {
     auto reader = TestWaves::wavReader (TestWaves::wavBytes (buffer, fileRate, 32));
-    return adapter.loadWave (*reader, deviceRate);
+    return loadFromReader (adapter, *reader, deviceRate);
+}
+
+juce::Result loadFromReader (WaveToVelmar& adapter, juce::AudioFormatReader& reader, double deviceRate)
+{
+    ReaderStream stream (reader);
+    PreparedWave prepared;
+    const auto result = WaveLoader::prepare (stream, deviceRate, prepared);
+
+    if (result.wasOk())
+        adapter.installWave (prepared);
+
+    return result;
 }
 
 juce::AudioBuffer<float> ramp (int numChannels, int numSamples)

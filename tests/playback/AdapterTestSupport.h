@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WaveLoader.h"
 #include "WaveToVelmar.h"
 #include "helpers/TestWaves.h"
 
@@ -11,6 +12,10 @@ namespace AdapterTestSupport
 {
 // Loads `buffer`, stored as a float WAV at fileRate, into the adapter at deviceRate.
 juce::Result load (WaveToVelmar& adapter, const juce::AudioBuffer<float>& buffer, double fileRate, double deviceRate);
+
+// Decodes what a reader holds at deviceRate, as the player's loading thread does, and installs it
+// in the adapter; a refused load leaves the adapter as it was.
+juce::Result loadFromReader (WaveToVelmar& adapter, juce::AudioFormatReader& reader, double deviceRate);
 
 // A ramp 1000, 1001, 1002, ... on every channel: each sample's value names its position, and
 // no value is near the silence an out-of-bounds or uninitialised read would most likely give.

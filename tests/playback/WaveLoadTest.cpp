@@ -58,7 +58,7 @@ TEST_P (RefusedLoads, AreRefusedWithAReasonAndKeepThePreviousWave)
     ScriptedReader reader (row.fileRate, row.channels, row.declaredLength,
                            juce::AudioBuffer<float> (juce::jmax (1, row.channels), 1000));
 
-    const auto result = adapter.loadWave (reader, row.deviceRate);
+    const auto result = loadFromReader (adapter, reader, row.deviceRate);
 
     ASSERT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains (row.reasonMentions)) << result.getErrorMessage();
@@ -95,7 +95,7 @@ TEST_F (LoadedAdapter, AFailedDecodeKeepsThePreviousWave)
     ScriptedReader reader (48000.0, 1, 1000, juce::AudioBuffer<float> (1, 1000));
     reader.failReads = true;
 
-    const auto result = adapter.loadWave (reader, 48000.0);
+    const auto result = loadFromReader (adapter, reader, 48000.0);
 
     EXPECT_TRUE (result.getErrorMessage().contains ("decoded")) << result.getErrorMessage();
     expectPreviousWaveKept();
@@ -227,7 +227,7 @@ TEST (WaveLoad, AHeaderClaimingMoreThanTheFileHoldsIsCutBackToTheFile)
     ASSERT_GT (reader->lengthInSamples, 100 * realFrames);
 
     WaveToVelmar adapter;
-    ASSERT_TRUE (adapter.loadWave (*reader, 48000.0).wasOk());
+    ASSERT_TRUE (loadFromReader (adapter, *reader, 48000.0).wasOk());
 
     // The file's header bytes count as frames at most, so the wave may run past the real
     // frames by the header's size in frames, never by the claimed length.

@@ -6,11 +6,6 @@
 
 namespace
 {
-    bool isRunning (WaveToVelmar::TransportState state)
-    {
-        return state == WaveToVelmar::playing || state == WaveToVelmar::finishing;
-    }
-
     juce::int64 sampleAtPixel (double pixel, juce::int64 waveLength, int width)
     {
         return (juce::int64) (pixel * (double) waveLength / (double) width);
@@ -29,7 +24,7 @@ void MainContentComponent::mouseDrag (const juce::MouseEvent& e)
 
 void MainContentComponent::handleOverviewPress (const juce::MouseEvent& e, bool isDrag)
 {
-    const auto waveLength = adapter.getLength();
+    const auto waveLength = player.getLength();
 
     if (waveLength <= 0)
         return;
@@ -55,43 +50,39 @@ void MainContentComponent::handleOverviewPress (const juce::MouseEvent& e, bool 
 
     const auto s = sampleAtPixel (rel, waveLength, w);
 
-    if (isRunning (adapter.state.load()))
+    if (player.isRunning())
     {
-        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
-
         // A press outside the range markers jumps to the range start.
         const auto startPixel = waveform.getStartPixel();
         const auto endPixel = waveform.getEndPixel();
         const bool outsideMarkers = endPixel > 0 && (rel < startPixel || rel > endPixel);
 
-        adapter.setStartOrSeek (outsideMarkers ? sampleAtPixel (startPixel, waveLength, w) : s);
+        player.setStartOrSeek (outsideMarkers ? sampleAtPixel (startPixel, waveLength, w) : s);
         return;
     }
 
     if (isDrag)
     {
-        if (s < adapter.rangeStart.load())
+        if (s < player.getRangeStart())
         {
-            adapter.setStartOrSeek (s);
+            player.setStartOrSeek (s);
             waveform.setStartMarker (s);
         }
         else
         {
-            adapter.setRangeEnd (s);
-            waveform.setEndMarker (adapter.rangeEnd.load());
+            player.setRangeEnd (s);
+            waveform.setEndMarker (player.getRangeEnd());
         }
     }
     else
     {
-        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
-
         if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
-            adapter.setRangeEnd (juce::jmax (s, (juce::int64) 0));
+            player.setRangeEnd (juce::jmax (s, (juce::int64) 0));
         else
-            adapter.setStartOrSeek (juce::jmax (s, (juce::int64) 0));
+            player.setStartOrSeek (juce::jmax (s, (juce::int64) 0));
 
-        waveform.setStartMarker (adapter.rangeStart.load());
-        waveform.setEndMarker (adapter.rangeEnd.load());
+        waveform.setStartMarker (player.getRangeStart());
+        waveform.setEndMarker (player.getRangeEnd());
     }
 
     waveform.repaint();

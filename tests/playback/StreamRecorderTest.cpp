@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "StreamOutput.h"
+#include "StreamRecorder.h"
 #include "helpers/TempFolder.h"
 #include "helpers/WavFiles.h"
 
@@ -28,14 +28,33 @@ juce::AudioBuffer<float> makeBlock (int numChannels, int numSamples, int blockIn
 class StreamOutputFile : public ::testing::Test
 {
 protected:
+    void write (juce::AudioBuffer<float>& block, int start, int numSamples)
+    {
+        output.write (juce::AudioSourceChannelInfo (&block, start, numSamples));
+    }
+
+    // What a reader finds in the file once the writer thread has caught up, while it is open.
+    WavFiles::Contents waitForSamples (int numSamples)
+    {
+        auto contents = WavFiles::read (file);
+
+        for (int waited = 0; contents.audio.getNumSamples() < numSamples && waited < 5000; waited += 10)
+        {
+            juce::Thread::sleep (10);
+            contents = WavFiles::read (file);
+        }
+
+        return contents;
+    }
+
     TempFolder temp;
     juce::File file = temp / "stream.wav";
-    StreamOutput output;
+    StreamRecorder output;
 };
 
 TEST_F (StreamOutputFile, ArmedStreamIsAnEmptyValidWavAtTheGivenRate)
 {
-    ASSERT_TRUE (output.open (file, 48000.0, 2));
+    ASSERT_TRUE (output.open (file, 48000.0, 2).wasOk());
     EXPECT_TRUE (output.isOpen());
 
     const auto contents = WavFiles::read (file);
@@ -50,10 +69,12 @@ TEST_F (StreamOutputFile, ArmedStreamIsAnEmptyValidWavAtTheGivenRate)
     EXPECT_TRUE (WavFiles::read (file).valid);
 }
 
+// The writer thread brings the header up to date while the stream runs: a reader (or a crash)
+// finds a valid file holding every block written a moment before.
 TEST_F (StreamOutputFile, FileHoldsEveryBlockSoFarWhileItIsStillOpen)
 {
     constexpr int blockSize = 512;
-    ASSERT_TRUE (output.open (file, 44100.0, 2));
+    ASSERT_TRUE (output.open (file, 44100.0, 2).wasOk());
 
     juce::AudioBuffer<float> expected (2, 0);
 
@@ -61,13 +82,13 @@ TEST_F (StreamOutputFile, FileHoldsEveryBlockSoFarWhileItIsStillOpen)
     {
         const auto block = makeBlock (2, blockSize, blockIndex);
         auto writable = block;
-        output.writeBlock (juce::AudioSourceChannelInfo (&writable, 0, blockSize));
+        write (writable, 0, blockSize);
 
         expected.setSize (2, (blockIndex + 1) * blockSize, true);
         for (int c = 0; c < 2; ++c)
             expected.copyFrom (c, blockIndex * blockSize, block, c, 0, blockSize);
 
-        const auto contents = WavFiles::read (file);
+        const auto contents = waitForSamples (expected.getNumSamples());
         ASSERT_TRUE (contents.valid) << "after block " << blockIndex;
         ASSERT_EQ (contents.audio.getNumSamples(), expected.getNumSamples()) << "after block " << blockIndex;
 
@@ -78,9 +99,10 @@ TEST_F (StreamOutputFile, FileHoldsEveryBlockSoFarWhileItIsStillOpen)
 
 TEST_F (StreamOutputFile, OnlyTheBlockRegionIsWritten)
 {
-    ASSERT_TRUE (output.open (file, 44100.0, 1));
+    ASSERT_TRUE (output.open (file, 44100.0, 1).wasOk());
     auto buffer = makeBlock (1, 300, 0);
-    output.writeBlock (juce::AudioSourceChannelInfo (&buffer, 100, 150));
+    write (buffer, 100, 150);
+    output.close();
 
     const auto contents = WavFiles::read (file);
     ASSERT_EQ (contents.audio.getNumSamples(), 150);
@@ -101,10 +123,11 @@ class StreamOutputChannels : public StreamOutputFile, public ::testing::WithPara
 TEST_P (StreamOutputChannels, BlockChannelsAreWrittenInOrderAndMissingOnesAreSilent)
 {
     const auto& c = GetParam();
-    ASSERT_TRUE (output.open (file, 48000.0, c.fileChannels));
+    ASSERT_TRUE (output.open (file, 48000.0, c.fileChannels).wasOk());
 
     auto block = makeBlock (c.blockChannels, 256, 1);
-    output.writeBlock (juce::AudioSourceChannelInfo (&block, 0, 256));
+    write (block, 0, 256);
+    output.close();
 
     const auto contents = WavFiles::read (file);
     ASSERT_EQ (contents.audio.getNumChannels(), c.fileChannels);
@@ -130,7 +153,7 @@ TEST_F (StreamOutputFile, ExistingFileIsReplacedNotAppendedTo)
 {
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("old contents ", 10000)));
 
-    ASSERT_TRUE (output.open (file, 48000.0, 2));
+    ASSERT_TRUE (output.open (file, 48000.0, 2).wasOk());
     output.close();
 
     const auto contents = WavFiles::read (file);
@@ -142,12 +165,11 @@ TEST_F (StreamOutputFile, ExistingFileIsReplacedNotAppendedTo)
 
 TEST_F (StreamOutputFile, ClosedStreamIgnoresFurtherBlocks)
 {
-    ASSERT_TRUE (output.open (file, 48000.0, 1));
+    ASSERT_TRUE (output.open (file, 48000.0, 1).wasOk());
     auto block = makeBlock (1, 128, 0);
-    output.writeBlock (juce::AudioSourceChannelInfo (&block, 0, 128));
+    write (block, 0, 128);
     output.close();
-    output.writeBlock (juce::AudioSourceChannelInfo (&block, 0, 128));
-    output.writeRenderedBlock (block, 128);
+    write (block, 0, 128);
 
     EXPECT_EQ (WavFiles::read (file).audio.getNumSamples(), 128);
 }
@@ -158,9 +180,90 @@ TEST_F (StreamOutputFile, FileThatCannotBeCreatedLeavesNothingOpen)
 
     for (const auto& target : cannotBeCreated)
     {
-        EXPECT_FALSE (output.open (target, 48000.0, 2)) << target.getFullPathName();
+        EXPECT_TRUE (output.open (target, 48000.0, 2).failed()) << target.getFullPathName();
         EXPECT_FALSE (output.isOpen());
     }
 
     EXPECT_TRUE (temp.get().isDirectory()) << "a folder chosen as the target must not be deleted";
+}
+
+namespace
+{
+// A sink as slow as a stalled disk: every write waits until the test lets it go, and notes
+// whether it was called on the thread that plays the part of the audio thread.
+class StalledWriter final : public juce::AudioFormatWriter
+{
+public:
+    StalledWriter (juce::WaitableEvent& releaseToUse, int numChannels)
+        : juce::AudioFormatWriter (nullptr, "Stalled", 48000.0, (unsigned int) numChannels, 16), release (releaseToUse)
+    {
+    }
+
+    bool write (const int**, int numSamples) override
+    {
+        if (juce::Thread::getCurrentThreadId() == audioThread)
+            calledOnAudioThread = true;
+
+        release.wait (-1);
+        samplesWritten += numSamples;
+        return true;
+    }
+
+    juce::WaitableEvent& release;
+    const juce::Thread::ThreadID audioThread = juce::Thread::getCurrentThreadId();
+    std::atomic<bool> calledOnAudioThread { false };
+    std::atomic<juce::int64> samplesWritten { 0 };
+};
+} // namespace
+
+// The audio thread only copies into the FIFO: while the disk stalls, blocks keep going in at once
+// (nothing waits for the sink, which is only ever called from the writer thread), and once the
+// disk recovers every block reaches it.
+TEST (StreamRecorderSink, AStalledDiskNeverHoldsUpTheAudioThread)
+{
+    juce::WaitableEvent release { true }; // once let go, every later write goes through
+    auto sink = std::make_unique<StalledWriter> (release, 2);
+    auto& stalled = *sink;
+    StreamRecorder recorder;
+    recorder.open (std::move (sink));
+
+    constexpr int blockSize = 512, numBlocks = 200; // about two seconds at 48 kHz: within the FIFO
+    auto block = makeBlock (2, blockSize, 0);
+
+    for (int i = 0; i < numBlocks; ++i)
+        recorder.write (juce::AudioSourceChannelInfo (&block, 0, blockSize));
+
+    // Had a write waited for the sink, this thread would still be stuck in the first block.
+    EXPECT_FALSE (stalled.calledOnAudioThread.load());
+
+    release.signal();
+    recorder.close();
+
+    EXPECT_EQ (stalled.samplesWritten.load(), (juce::int64) numBlocks * blockSize);
+    EXPECT_FALSE (stalled.calledOnAudioThread.load());
+}
+
+// A disk that stalls for longer than the FIFO holds loses the blocks that find it full, and says
+// how many; it never blocks the audio thread to keep them.
+TEST (StreamRecorderSink, BlocksThatFindTheFifoFullAreCountedAsLost)
+{
+    juce::WaitableEvent release { true }; // once let go, every later write goes through
+    StreamRecorder recorder;
+    recorder.open (std::make_unique<StalledWriter> (release, 1));
+
+    constexpr int blockSize = 4800;
+    const auto fifoSamples = (int) (48000.0 * StreamRecorder::fifoSeconds);
+    const auto numBlocks = fifoSamples / blockSize + 10;
+    auto block = makeBlock (1, blockSize, 0);
+
+    for (int i = 0; i < numBlocks; ++i)
+        recorder.write (juce::AudioSourceChannelInfo (&block, 0, blockSize));
+
+    release.signal();
+    const auto lost = recorder.close();
+
+    // The writer thread may empty part of the FIFO before its first (stalled) write, so between
+    // the ten blocks beyond the FIFO and those plus one FIFO of blocks are lost, in whole blocks.
+    EXPECT_GE (lost, (juce::int64) 10 * blockSize);
+    EXPECT_EQ (lost % blockSize, 0);
 }

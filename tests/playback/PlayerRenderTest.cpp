@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RenderTask.h"
+#include "Player.h"
 #include "helpers/TempFolder.h"
 #include "helpers/WavFiles.h"
 
@@ -57,20 +57,43 @@ std::ostream& operator<< (std::ostream& out, const RenderCase& c)
 {
     return out << c.name;
 }
+
+// Records what the player reports, and runs the message loop until it has.
+struct RenderReport final : Player::Listener
+{
+    void renderFinished (const juce::File& file, const juce::Result& outcome) override
+    {
+        finishedFile = file;
+        result = outcome;
+        finished = true;
+    }
+
+    bool waitForEnd (int timeoutMs)
+    {
+        for (int waited = 0; ! finished && waited < timeoutMs; waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return finished;
+    }
+
+    bool finished = false;
+    juce::File finishedFile;
+    juce::Result result { juce::Result::ok() };
+};
 } // namespace
 
-class RenderTaskOutput : public ::testing::TestWithParam<RenderCase>
+class PlayerRender : public ::testing::TestWithParam<RenderCase>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE (writeSixteenBitWav (input, risingTone()));
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (input.createInputStream().release(), true));
-        ASSERT_NE (reader, nullptr);
-        ASSERT_TRUE (adapter.loadWave (*reader, sampleRate).wasOk());
+        player.setOutputSampleRate (sampleRate);
+        ASSERT_TRUE (player.loadNow (input).wasOk());
+        player.addListener (&report);
     }
+
+    void TearDown() override { player.removeListener (&report); }
 
     // The reference: the command-line renderer on the same file with the same settings.
     WavFiles::Contents renderWithTool (const RenderCase& c)
@@ -104,28 +127,30 @@ protected:
     TempFolder temp;
     juce::File input = temp / "rising.wav";
     juce::File output = temp / "saved.wav";
-    WaveToVelmar adapter;
+    Player player;
+    RenderReport report;
 };
 
-TEST_P (RenderTaskOutput, HoldsTheSameSamplesAsTheCommandLineRender)
+// "save output" renders on its own thread; the file it leaves must be exactly what velmar-render
+// makes of the same file and settings.
+TEST_P (PlayerRender, HoldsTheSameSamplesAsTheCommandLineRender)
 {
     const auto& c = GetParam();
-    adapter.speedControl = c.speedControl;
-    adapter.pitchA = c.pitchA;
-    adapter.pitchB = c.pitchB;
-    adapter.mixAmount = c.mix;
-    adapter.loop = c.loop;
+    player.setSpeedControl (c.speedControl);
+    player.setPitch (0, c.pitchA);
+    player.setPitch (1, c.pitchB);
+    player.setMix (c.mix);
+    player.setLooping (c.loop);
 
-    StreamOutput file;
-    ASSERT_TRUE (file.open (output, sampleRate, adapter.getWave().getNumChannels()));
+    ASSERT_TRUE (player.startRender (output).wasOk());
+    EXPECT_TRUE (player.isRendering());
+    ASSERT_TRUE (report.waitForEnd (60000));
+    ASSERT_TRUE (report.result.wasOk()) << report.result.getErrorMessage();
+    EXPECT_EQ (report.finishedFile, output);
+    EXPECT_FALSE (player.isRendering());
 
-    MyTask task;
-    task.prepare (adapter, &file);
-    EXPECT_TRUE (task.runThread());
-    file.close();
-
-    EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
-    EXPECT_EQ (adapter.loop.load(), c.loop) << "the loop setting is back after the render";
+    EXPECT_EQ (player.getState(), WaveToVelmar::stopped);
+    EXPECT_EQ (player.getAdapter().loop.load(), c.loop) << "the loop setting is back after the render";
 
     const auto saved = WavFiles::read (output);
     ASSERT_TRUE (saved.valid);
@@ -154,7 +179,7 @@ TEST_P (RenderTaskOutput, HoldsTheSameSamplesAsTheCommandLineRender)
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderTask,
-                          RenderTaskOutput,
+                          PlayerRender,
                           ::testing::Values (RenderCase { "Forwards", 0.0f, "100", 0.0f, 0.0f, 0.0f, false },
                                              RenderCase { "LoopOnRendersOnce", 0.0f, "100", 0.0f, 0.0f, 0.0f, true },
                                              RenderCase { "Backwards", -24.0f, "-100", 0.0f, 0.0f, 0.0f, false },

@@ -1,8 +1,8 @@
 #include "MainContentComponent.h"
 #include "Palette.h"
 
-// Live recording of the output: the stream button, arming a file, the button's states and
-// closing. The blocks themselves are written by getNextAudioBlock on the audio thread.
+// Live recording of the output: the stream button, arming a file and the button's states. The
+// player records; it ends the stream itself when playback stops and says so in streamClosed.
 
 namespace
 {
@@ -21,11 +21,11 @@ std::unique_ptr<juce::FileChooser> MainContentComponent::makeSaveChooser() const
 
 void MainContentComponent::streamButtonClicked()
 {
-    if (adapter.getLength() == 0)
+    if (! player.hasWave())
         return;
 
     // A second press ends the stream, armed or running, without a dialog.
-    if (streamOutput.isOpen())
+    if (player.isStreaming())
     {
         stopStream();
         return;
@@ -44,21 +44,18 @@ void MainContentComponent::streamButtonClicked()
 
 bool MainContentComponent::startStream (const juce::File& file)
 {
-    if (adapter.getLength() == 0 || streamOutput.isOpen())
+    if (! player.hasWave() || player.isStreaming() || player.isRendering())
         return false;
 
-    // The file takes the device's blocks, so it runs at the device's rate.
-    const auto rate = deviceSampleRate.value_or (waveSampleRate);
-
-    if (! streamOutput.open (file, rate, adapter.getWave().getNumChannels()))
+    if (const auto started = player.startStream (file); started.failed())
     {
-        showSaveError (file);
+        showSaveError (started.getErrorMessage());
         return false;
     }
 
     // Recording starts with the next block when the transport already runs; otherwise the
     // stream waits for play.
-    showStreamState (adapter.state.load() == WaveToVelmar::stopped ? StreamState::waiting : StreamState::recording);
+    showStreamState (player.isRunning() ? StreamState::recording : StreamState::waiting);
     Persistence::rememberSaveFolder (properties, file);
     return true;
 }
@@ -72,16 +69,32 @@ void MainContentComponent::showStreamState (StreamState streamState)
 
 void MainContentComponent::stopStream()
 {
-    streamOutput.close();
+    player.stopStream();
+    showStreamIdle();
+}
+
+void MainContentComponent::showStreamIdle()
+{
     streamButton.setButtonText ("stream output");
     streamButton.setColour (juce::TextButton::buttonColourId, Palette::buttonIdle);
     saveOutputButton.setColour (juce::TextButton::buttonColourId, Palette::buttonIdle);
 }
 
-void MainContentComponent::showSaveError (const juce::File& file)
+void MainContentComponent::streamClosed (const juce::File& file, juce::int64 lostSamples)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                            "Error saving file",
-                                            "Unable to create the file\n" + file.getFullPathName(),
+    showStreamIdle();
+
+    if (lostSamples <= 0)
+        return;
+
+    const auto seconds = (double) lostSamples / juce::jmax (1.0, player.getOutputSampleRate().value_or (player.getWaveSampleRate()));
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Recording incomplete",
+                                            "The disk could not keep up with the stream: " + juce::String (seconds, 1)
+                                                + " s of the playback are missing from\n" + file.getFullPathName(),
                                             "OK");
+}
+
+void MainContentComponent::showSaveError (const juce::String& reason)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error saving file", reason, "OK");
 }

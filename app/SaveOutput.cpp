@@ -1,0 +1,67 @@
+#include "MainContentComponent.h"
+
+// The "save output" render: the play range once through both configurations into a WAV file.
+// The player renders on its own thread; a progress window in front of the main window shows how
+// far it has come and can cancel it, and the sound device plays silence meanwhile.
+
+void MainContentComponent::saveOutputClicked()
+{
+    if (! player.hasWave())
+        return;
+
+    // An armed or running stream owns the output.
+    if (player.isStreaming())
+        return;
+
+    stopPlayback();
+    closeSettingsWindows();
+
+    saveChooser = makeSaveChooser();
+    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (
+                                  const juce::FileChooser& chooser)
+                              {
+                                  const auto file = chooser.getResult();
+
+                                  if (file == juce::File())
+                                      return;
+
+                                  // The dialog is still on screen while this runs; a progress window
+                                  // opened from here would come up behind it.
+                                  juce::MessageManager::callAsync ([safeThis, file]
+                                                                   {
+                                                                       if (safeThis != nullptr)
+                                                                           safeThis->renderToFile (file);
+                                                                   });
+                              });
+}
+
+bool MainContentComponent::renderToFile (const juce::File& file)
+{
+    if (! player.hasWave() || player.isStreaming() || player.isRendering())
+        return false;
+
+    // The dialog ran asynchronously, so the transport may have been started meanwhile.
+    stopPlayback();
+
+    if (const auto started = player.startRender (file); started.failed())
+    {
+        showSaveError (started.getErrorMessage());
+        return false;
+    }
+
+    Persistence::rememberSaveFolder (properties, file);
+    renderProgress = std::make_unique<ProgressWindow> ("Saving audio...", "Saving " + file.getFileName(), *this,
+                                                       [this] { return player.getRenderProgress(); },
+                                                       [this] { player.cancelRender(); });
+    return true;
+}
+
+void MainContentComponent::renderFinished (const juce::File&, const juce::Result& result)
+{
+    renderProgress = nullptr;
+    showStreamIdle();
+
+    if (result.failed() && result.getErrorMessage() != cancelledReason)
+        showSaveError (result.getErrorMessage());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+// The samples of one audio file in order, chunk by chunk, as floats, whatever decodes them.
+// What its header declares is given as read; a loader checks it before believing any of it.
+class DecodedStream
+{
+public:
+    virtual ~DecodedStream() = default;
+
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    juce::int64 declaredLength = 0; // samples per channel the file claims to hold
+
+    // Reads the next samples into numChannels arrays. Returns how many it read, 0 once the audio
+    // has ended, or -1 when decoding failed (failureReason() says why).
+    virtual int read (float* const* destination, int maxSamples) = 0;
+
+    virtual juce::String failureReason() const { return {}; }
+};
+
+// A stream decoded in this process by one of the framework's format readers. An uncompressed
+// file cannot hold more frames than its bytes make; a header that claims more (a truncated
+// download, a hand-edited size) is believed only that far.
+class ReaderStream final : public DecodedStream
+{
+public:
+    explicit ReaderStream (std::unique_ptr<juce::AudioFormatReader> reader);
+
+    // Reads through a reader that the caller keeps alive for the stream's lifetime.
+    explicit ReaderStream (juce::AudioFormatReader& reader);
+
+    int read (float* const* destination, int maxSamples) override;
+    juce::String failureReason() const override { return failure; }
+
+    // The reader for a file from the first registered format that takes it, or null.
+    static std::unique_ptr<ReaderStream> open (juce::AudioFormatManager& formats, const juce::File& file);
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> ownedReader;
+    juce::AudioFormatReader& reader;
+    juce::int64 position = 0;
+    juce::String failure;
+};

@@ -1,0 +1,366 @@
+#include "Player.h"
+
+Player::Player()
+{
+    formatManager.registerBasicFormats();
+    adapter.addChangeListener (this);
+}
+
+Player::~Player()
+{
+    cancelPendingUpdate();
+    loader.reset();
+    renderJob.reset();
+    recorder.close();
+    adapter.removeChangeListener (this);
+}
+
+//==============================================================================
+void Player::load (const juce::File& file)
+{
+    stop();
+    startLoading (file);
+}
+
+void Player::startLoading (const juce::File& file)
+{
+    // A load still running is for a file (or a rate) nobody wants any more; destroying it cancels
+    // it and waits for its thread, which stops within a chunk.
+    loader.reset();
+    loader = std::make_unique<WaveLoader> (formatManager, file, outputSampleRate, [this] { triggerAsyncUpdate(); });
+    loader->start();
+    listeners.call ([&] (Listener& l) { l.loadStarted (file); });
+}
+
+juce::Result Player::loadNow (const juce::File& file)
+{
+    stop();
+    cancelLoad();
+
+    PreparedWave prepared;
+    const auto result = WaveLoader::load (formatManager, file, outputSampleRate, prepared);
+
+    if (result.wasOk())
+        install (prepared, file);
+
+    return result;
+}
+
+void Player::cancelLoad()
+{
+    if (loader == nullptr)
+        return;
+
+    const auto file = loader->getFile();
+    loader.reset();
+    listeners.call ([&] (Listener& l) { l.loadFinished (file, juce::Result::fail (cancelledReason)); });
+}
+
+void Player::finishLoading()
+{
+    auto finished = std::move (loader);
+    const auto file = finished->getFile();
+    const auto result = finished->getResult();
+
+    if (result.wasOk())
+        install (finished->getPreparedWave(), file);
+
+    // Frees the previous wave and engines, and joins the finished thread.
+    finished.reset();
+    listeners.call ([&] (Listener& l) { l.loadFinished (file, result); });
+}
+
+void Player::install (PreparedWave& prepared, const juce::File& file)
+{
+    {
+        const juce::ScopedLock sl (callbackLock);
+        adapter.installWave (prepared);
+    }
+
+    // `prepared` now holds the previous wave and engines, freed by the caller outside the lock.
+    waveSampleRate = prepared.sampleRate;
+    currentFile = file;
+}
+
+void Player::setOutputSampleRate (double sampleRate)
+{
+    outputSampleRate = sampleRate;
+}
+
+//==============================================================================
+void Player::play()
+{
+    if (isRendering() || getState() != WaveToVelmar::stopped)
+        return;
+
+    adapter.setTransportState (WaveToVelmar::playing);
+}
+
+void Player::finish()
+{
+    if (! isRendering())
+        adapter.setTransportState (WaveToVelmar::finishing);
+}
+
+void Player::stop()
+{
+    if (! isRendering())
+        adapter.setTransportState (WaveToVelmar::stopped);
+}
+
+void Player::setPaused (bool shouldPause)
+{
+    adapter.paused = shouldPause;
+}
+
+void Player::setFreeze (bool shouldFreeze)
+{
+    adapter.freeze = shouldFreeze;
+}
+
+void Player::setLooping (bool shouldLoop)
+{
+    adapter.loop = shouldLoop;
+}
+
+void Player::setStartOrSeek (juce::int64 sample)
+{
+    // The audio thread keeps its read positions for a whole block; the lock makes a seek land
+    // between blocks rather than be overwritten by the block in flight.
+    const juce::ScopedLock sl (callbackLock);
+
+    if (! adapterRendering)
+        adapter.setStartOrSeek (sample);
+}
+
+void Player::setRangeEnd (juce::int64 sample)
+{
+    const juce::ScopedLock sl (callbackLock);
+
+    if (! adapterRendering)
+        adapter.setRangeEnd (sample);
+}
+
+void Player::setPitch (int configuration, float semitones)
+{
+    (configuration == 0 ? adapter.pitchA : adapter.pitchB) = semitones;
+}
+
+void Player::setFormant (int configuration, float semitones)
+{
+    (configuration == 0 ? adapter.formantA : adapter.formantB) = semitones;
+}
+
+void Player::setSpeedControl (float control)
+{
+    adapter.speedControl = control;
+}
+
+void Player::setMix (float amount)
+{
+    adapter.mixAmount = amount;
+}
+
+//==============================================================================
+juce::Result Player::startStream (const juce::File& file)
+{
+    if (! hasWave() || isStreaming() || isRendering())
+        return juce::Result::fail ("nothing to record");
+
+    // The file takes the device's blocks, so it runs at the device's rate.
+    const auto rate = outputSampleRate.value_or (waveSampleRate);
+    const auto opened = recorder.open (file, rate, adapter.getWave().getNumChannels());
+
+    if (opened.wasOk())
+        streamFile = file;
+
+    return opened;
+}
+
+void Player::stopStream()
+{
+    if (! isStreaming())
+        return;
+
+    {
+        const juce::ScopedLock sl (callbackLock);
+        recorder.stopTaking();
+    }
+
+    const auto lost = recorder.close();
+    const auto file = std::exchange (streamFile, {});
+    listeners.call ([&] (Listener& l) { l.streamClosed (file, lost); });
+}
+
+//==============================================================================
+std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, RenderFile::Samples samples, juce::Result& result)
+{
+    if (! hasWave())
+    {
+        result = juce::Result::fail ("no file is loaded");
+        return nullptr;
+    }
+
+    // The engines run at the wave's rate, which is the device's unless a reload at a new device
+    // rate failed.
+    return RenderFile::create (file, waveSampleRate, adapter.getWave().getNumChannels(), samples, result);
+}
+
+juce::Result Player::startRender (const juce::File& file)
+{
+    if (isRendering() || isStreaming())
+        return juce::Result::fail ("the output is busy");
+
+    stop();
+
+    auto result = juce::Result::ok();
+    auto output = createRenderFile (file, RenderFile::Samples::int16, result);
+
+    if (output == nullptr)
+        return result;
+
+    handOverAdapter (true);
+    renderJob = std::make_unique<RenderJob> (adapter, std::move (output), [this] { triggerAsyncUpdate(); });
+    renderJob->start();
+    return juce::Result::ok();
+}
+
+juce::Result Player::renderNow (const juce::File& file, RenderFile::Samples samples, const ProgressMonitor& monitor)
+{
+    if (isRendering() || isStreaming())
+        return juce::Result::fail ("the output is busy");
+
+    stop();
+
+    auto result = juce::Result::ok();
+    auto output = createRenderFile (file, samples, result);
+
+    if (output == nullptr)
+        return result;
+
+    handOverAdapter (true);
+    result = renderRange (adapter, output->getWriter(), monitor);
+    handOverAdapter (false);
+
+    return output->finish (result);
+}
+
+void Player::cancelRender()
+{
+    if (renderJob != nullptr)
+        renderJob->cancel();
+}
+
+void Player::handOverAdapter (bool toRender)
+{
+    const juce::ScopedLock sl (callbackLock);
+    adapterRendering = toRender;
+}
+
+void Player::finishRendering()
+{
+    auto finished = std::move (renderJob);
+    const auto file = finished->getTarget();
+    const auto result = finished->complete();
+    finished.reset();
+
+    handOverAdapter (false);
+    listeners.call ([&] (Listener& l) { l.renderFinished (file, result); });
+    listeners.call ([] (Listener& l) { l.transportChanged(); });
+}
+
+//==============================================================================
+void Player::prepareToPlay (int, double sampleRate)
+{
+    newDeviceRate = sampleRate;
+
+    // A device may start from another thread; the reload a new rate needs is then done on the
+    // message thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        applyNewOutputRate();
+    else
+        triggerAsyncUpdate();
+}
+
+void Player::applyNewOutputRate()
+{
+    const auto rate = newDeviceRate.exchange (0.0);
+
+    // Nothing new, or a render owns the adapter: its end applies the rate.
+    if (rate <= 0.0 || isRendering())
+    {
+        if (rate > 0.0)
+            newDeviceRate = rate;
+
+        return;
+    }
+
+    if (outputSampleRate == rate)
+        return;
+
+    outputSampleRate = rate;
+
+    // The wave is held at the device rate, so a new rate means decoding the file again.
+    if (isLoading())
+        load (loader->getFile());
+    else if (hasWave() && currentFile.existsAsFile())
+        load (currentFile);
+}
+
+void Player::releaseResources()
+{
+    stop();
+    stopStream();
+}
+
+bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
+{
+    // Real-time: no allocation, no file access; callbackLock is only ever held by the message
+    // thread for constant-time hand-overs.
+    const juce::ScopedLock sl (callbackLock);
+
+    if (adapterRendering)
+    {
+        block.clearActiveBufferRegion();
+        return false;
+    }
+
+    if (adapter.state.load() == WaveToVelmar::stopped || adapter.paused.load())
+    {
+        block.clearActiveBufferRegion();
+        return false;
+    }
+
+    if (adapter.engineA == nullptr)
+        return false;
+
+    adapter.renderNextBlock (block);
+    recorder.write (block);
+    return true;
+}
+
+//==============================================================================
+void Player::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // A render starts and stops the adapter on its own thread; that is not the live transport.
+    if (isRendering())
+        return;
+
+    // A stream covers one run of playback: it ends when playback stops (or pauses).
+    if (getState() == WaveToVelmar::stopped || isPaused())
+        stopStream();
+
+    listeners.call ([] (Listener& l) { l.transportChanged(); });
+}
+
+void Player::handleAsyncUpdate()
+{
+    if (renderJob != nullptr && renderJob->isFinished())
+        finishRendering();
+
+    // A load that finished during a render waits for the render's end: the render owns the adapter.
+    if (loader != nullptr && loader->isFinished() && ! isRendering())
+        finishLoading();
+
+    applyNewOutputRate();
+}

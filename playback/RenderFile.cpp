@@ -1,0 +1,71 @@
+#include "RenderFile.h"
+
+#include "ProgressMonitor.h"
+
+namespace
+{
+juce::Result failure (const juce::File& file, const juce::String& reason)
+{
+    return juce::Result::fail (file.getFullPathName() + ": " + reason);
+}
+} // namespace
+
+RenderFile::RenderFile (const juce::File& target) : temporary (target, juce::TemporaryFile::useHiddenFile) {}
+
+RenderFile::~RenderFile()
+{
+    // Closes the temporary file before TemporaryFile deletes it.
+    writer.reset();
+}
+
+std::unique_ptr<RenderFile> RenderFile::create (const juce::File& target, double sampleRate, int numChannels,
+                                                Samples samples, juce::Result& result)
+{
+    if (target.isDirectory())
+    {
+        result = failure (target, "is a folder");
+        return nullptr;
+    }
+
+    if (! target.getParentDirectory().isDirectory())
+    {
+        result = failure (target, "the folder does not exist");
+        return nullptr;
+    }
+
+    std::unique_ptr<RenderFile> file (new RenderFile (target));
+    std::unique_ptr<juce::OutputStream> stream (file->temporary.getFile().createOutputStream());
+
+    if (stream == nullptr)
+    {
+        result = failure (target, "cannot be written (no permission to write in its folder?)");
+        return nullptr;
+    }
+
+    file->writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+                                                               samples == Samples::float32 ? 32 : 16,
+                                                               juce::StringPairArray (false), 0));
+
+    if (file->writer == nullptr)
+    {
+        result = failure (target, "a WAV file of " + juce::String (numChannels) + " channels cannot be written");
+        return nullptr;
+    }
+
+    stream.release(); // the writer owns it now
+    result = juce::Result::ok();
+    return file;
+}
+
+juce::Result RenderFile::finish (const juce::Result& render)
+{
+    if (render.failed())
+        return render.getErrorMessage() == cancelledReason ? render : failure (getTarget(), render.getErrorMessage());
+
+    writer.reset(); // completes the header and closes the file
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return failure (getTarget(), "cannot be replaced");
+
+    return juce::Result::ok();
+}

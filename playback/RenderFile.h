@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+// The file a render writes. Samples go to a hidden temporary file beside the target, which
+// replaces the target only when the render has completed: a failed or cancelled render leaves
+// no partial file behind and an existing file untouched.
+class RenderFile
+{
+public:
+    // The sample format written: 16-bit integers, or 32-bit floats.
+    enum class Samples
+    {
+        int16,
+        float32
+    };
+
+    // Creates the temporary file and its writer. On failure returns null and sets `result` to a
+    // reason that names the file.
+    static std::unique_ptr<RenderFile> create (const juce::File& target, double sampleRate, int numChannels,
+                                               Samples samples, juce::Result& result);
+
+    ~RenderFile();
+
+    juce::AudioFormatWriter& getWriter() noexcept { return *writer; }
+    const juce::File& getTarget() const noexcept { return temporary.getTargetFile(); }
+
+    // Ends the render that wrote this file: after a render that succeeded, completes the file and
+    // moves it into place; otherwise passes the render's failure on (cancelledReason as it is,
+    // any other reason naming the file) and leaves the target as it was.
+    juce::Result finish (const juce::Result& render);
+
+private:
+    explicit RenderFile (const juce::File& target);
+
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    JUCE_DECLARE_NON_COPYABLE (RenderFile)
+};

@@ -1,0 +1,142 @@
+#include "StreamRecorder.h"
+
+StreamRecorder::StreamRecorder() : juce::Thread ("Velmar stream writer") {}
+
+StreamRecorder::~StreamRecorder()
+{
+    close();
+}
+
+juce::Result StreamRecorder::open (const juce::File& file, double sampleRate, int numChannels)
+{
+    close();
+
+    if (file.isDirectory() || (file.existsAsFile() && ! file.deleteFile()))
+        return juce::Result::fail ("Unable to create the file\n" + file.getFullPathName());
+
+    auto fileStream = std::make_unique<juce::FileOutputStream> (file);
+
+    if (! fileStream->openedOk())
+        return juce::Result::fail ("Unable to create the file\n" + file.getFullPathName());
+
+    std::unique_ptr<juce::AudioFormatWriter> wavWriter (juce::WavAudioFormat().createWriterFor (
+        fileStream.get(), sampleRate, (unsigned int) numChannels, 16, juce::StringPairArray (false), 0));
+
+    if (wavWriter == nullptr)
+        return juce::Result::fail ("Unable to create a WAV file of " + juce::String (numChannels) + " channels\n"
+                                   + file.getFullPathName());
+
+    fileStream.release(); // the writer owns the file stream now and closes it with itself
+
+    // The header is written at once, so even a stream closed before any block is a valid WAV file.
+    wavWriter->flush();
+    open (std::move (wavWriter));
+    return juce::Result::ok();
+}
+
+void StreamRecorder::open (std::unique_ptr<juce::AudioFormatWriter> newWriter)
+{
+    close();
+
+    writer = std::move (newWriter);
+    const auto fifoSamples = juce::jmax (1 << 16, (int) (writer->getSampleRate() * fifoSeconds));
+    fifoBuffer.setSize ((int) writer->getNumChannels(), fifoSamples);
+    fifo.setTotalSize (fifoSamples);
+    fifo.reset();
+    droppedSamples = 0;
+    lastHeaderTime = juce::Time::getMillisecondCounter();
+    headerBehind = false;
+
+    startThread (juce::Thread::Priority::normal);
+    taking.store (true, std::memory_order_release);
+}
+
+void StreamRecorder::stopTaking() noexcept
+{
+    taking.store (false, std::memory_order_release);
+}
+
+juce::int64 StreamRecorder::close()
+{
+    stopTaking();
+
+    if (writer == nullptr)
+        return 0;
+
+    // The thread writes what the FIFO still holds before it ends.
+    stopThread (-1);
+    writer->flush();
+    writer.reset();
+    return droppedSamples.load();
+}
+
+void StreamRecorder::write (const juce::AudioSourceChannelInfo& block) noexcept
+{
+    // Real-time: must not allocate, lock or wait.
+    if (! taking.load (std::memory_order_acquire) || block.numSamples <= 0)
+        return;
+
+    if (fifo.getFreeSpace() < block.numSamples)
+    {
+        droppedSamples += block.numSamples;
+        return;
+    }
+
+    const auto scope = fifo.write (block.numSamples);
+    const auto blockChannels = block.buffer->getNumChannels();
+
+    for (int channel = 0; channel < fifoBuffer.getNumChannels(); ++channel)
+    {
+        const auto copy = [&] (int fifoStart, int count, int blockOffset)
+        {
+            if (count <= 0)
+                return;
+
+            if (channel < blockChannels)
+                fifoBuffer.copyFrom (channel, fifoStart, *block.buffer, channel, block.startSample + blockOffset, count);
+            else
+                fifoBuffer.clear (channel, fifoStart, count);
+        };
+
+        copy (scope.startIndex1, scope.blockSize1, 0);
+        copy (scope.startIndex2, scope.blockSize2, scope.blockSize1);
+    }
+}
+
+void StreamRecorder::run()
+{
+    while (! threadShouldExit())
+    {
+        drainFifo();
+        wait (writeIntervalMs);
+    }
+
+    drainFifo();
+}
+
+void StreamRecorder::drainFifo()
+{
+    // Write and flush failures lose samples; the audio thread has no one to tell, and the file
+    // stays the valid WAV it was after the last header.
+    if (const auto ready = fifo.getNumReady(); ready > 0)
+    {
+        const auto scope = fifo.read (ready);
+
+        if (scope.blockSize1 > 0)
+            writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex1, scope.blockSize1);
+
+        if (scope.blockSize2 > 0)
+            writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex2, scope.blockSize2);
+
+        headerBehind = true;
+    }
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (headerBehind && now - lastHeaderTime >= (juce::uint32) headerIntervalMs)
+    {
+        writer->flush();
+        lastHeaderTime = now;
+        headerBehind = false;
+    }
+}

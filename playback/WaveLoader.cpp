@@ -1,0 +1,70 @@
+#include "WaveLoader.h"
+
+#include "DecodedStream.h"
+#include "WaveDecoder.h"
+
+WaveLoader::WaveLoader (juce::AudioFormatManager& formatManager, juce::File fileToLoad, std::optional<double> rate,
+                        std::function<void()> finishedCallback)
+    : juce::Thread ("Velmar file loader"),
+      formats (formatManager),
+      file (std::move (fileToLoad)),
+      outputRate (rate),
+      onFinished (std::move (finishedCallback))
+{
+}
+
+WaveLoader::~WaveLoader()
+{
+    stopThread (-1);
+}
+
+void WaveLoader::start()
+{
+    startThread (juce::Thread::Priority::normal);
+}
+
+double WaveLoader::rateForFile (double fileRate)
+{
+    const auto engineRuns = fileRate >= VelmarLimits::lowestSampleRate && fileRate <= VelmarLimits::highestSampleRate;
+    return engineRuns ? fileRate : fallbackRate;
+}
+
+juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::File& file, std::optional<double> outputRate,
+                               PreparedWave& prepared, const ProgressMonitor& monitor)
+{
+    auto stream = ReaderStream::open (formats, file);
+
+    if (stream == nullptr)
+        return juce::Result::fail ("not an audio file in a format that can be read");
+
+    return prepare (*stream, outputRate, prepared, monitor);
+}
+
+juce::Result WaveLoader::prepare (DecodedStream& stream, std::optional<double> outputRate, PreparedWave& prepared,
+                                  const ProgressMonitor& monitor)
+{
+    prepared.sampleRate = outputRate.value_or (rateForFile (stream.sampleRate));
+
+    // An output rate the engines cannot run at is refused before any decoding.
+    if (const auto rateCheck = checkOutputRate (prepared.sampleRate); rateCheck.failed())
+        return rateCheck;
+
+    if (const auto decoded = decodeWave (stream, prepared.sampleRate, VelmarLimits::maxChannels, prepared.wave, monitor);
+        decoded.failed())
+        return decoded;
+
+    return prepareEngines (prepared);
+}
+
+void WaveLoader::run()
+{
+    ProgressMonitor monitor;
+    monitor.progress = [this] (double fraction) { progress = fraction; };
+    monitor.shouldStop = [this] { return threadShouldExit(); };
+
+    result = load (formats, file, outputRate, prepared, monitor);
+    finished.store (true, std::memory_order_release);
+
+    if (onFinished)
+        onFinished();
+}

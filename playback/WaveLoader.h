@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DecodedStream.h"
+#include "ProgressMonitor.h"
+#include "WaveToVelmar.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// Loads one audio file on a thread of its own: opens it with the program's formats, decodes and
+// resamples it to the output rate, and builds the two engines that will play it. The window, the
+// sound and the other controls carry on meanwhile; the load can be cancelled at any chunk.
+//
+// Threads: constructed, started, cancelled and destroyed on one thread (the message thread in the
+// app). The loading thread alone touches the outcome until isFinished() turns true; it then calls
+// onFinished (on the loading thread) and never touches anything again.
+class WaveLoader final : private juce::Thread
+{
+public:
+    // outputRate: the rate to load at; without one, the file's own rate when the engine runs at
+    // it, otherwise fallbackRate.
+    WaveLoader (juce::AudioFormatManager& formats, juce::File file, std::optional<double> outputRate,
+                std::function<void()> onFinished);
+
+    // Cancels a load still running and waits for its thread.
+    ~WaveLoader() override;
+
+    void start();
+    void cancel() noexcept { signalThreadShouldExit(); }
+
+    const juce::File& getFile() const noexcept { return file; }
+    double getProgress() const noexcept { return progress.load(); }
+    bool isFinished() const noexcept { return finished.load (std::memory_order_acquire); }
+
+    // Valid once isFinished(): whether the file loaded (or why not, or cancelledReason), and what
+    // it loaded into.
+    const juce::Result& getResult() const noexcept { return result; }
+    PreparedWave& getPreparedWave() noexcept { return prepared; }
+
+    // The load itself, on the calling thread: what the loading thread runs and what tools without
+    // a message loop call directly.
+    static juce::Result load (juce::AudioFormatManager& formats, const juce::File& file, std::optional<double> outputRate,
+                              PreparedWave& prepared, const ProgressMonitor& monitor = {});
+
+    // Decodes an open stream and builds the engines for it: the part of load that follows opening.
+    static juce::Result prepare (DecodedStream& stream, std::optional<double> outputRate, PreparedWave& prepared,
+                                 const ProgressMonitor& monitor = {});
+
+    // The rate a file of this rate is loaded at when no output rate is given.
+    static double rateForFile (double fileRate);
+
+    static constexpr double fallbackRate = 48000.0;
+
+private:
+    void run() override;
+
+    juce::AudioFormatManager& formats;
+    const juce::File file;
+    const std::optional<double> outputRate;
+    const std::function<void()> onFinished;
+
+    std::atomic<double> progress { 0.0 };
+    std::atomic<bool> finished { false };
+    juce::Result result { juce::Result::ok() };
+    PreparedWave prepared;
+
+    JUCE_DECLARE_NON_COPYABLE (WaveLoader)
+};
