@@ -107,13 +107,11 @@ juce::Result renderToFile (const RenderOptions& options, const std::function<voi
         return fail (options.output, "cannot be written (no permission to write in its folder?)");
 
     const auto numChannels = adapter.getWave().getNumChannels();
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), rate, (unsigned int) numChannels, options.floatOutput ? 32 : 16, {}, 0));
+    juce::String writerError;
+    auto writer = OutputFormat::createWriter (options.output, stream, rate, numChannels, options.outputSettings, writerError);
 
     if (writer == nullptr)
-        return fail (options.output, "a WAV file of " + juce::String (numChannels) + " channels cannot be written");
-
-    stream.release(); // the writer owns it now
+        return fail (options.output, writerError);
 
     adapter.setTransportState (WaveToVelmar::playing);
 

@@ -6,7 +6,8 @@
 
 // Loads the input with the program's format manager, drives a WaveToVelmar through
 // renderOfflineBlock exactly as the "save output" render does (both configurations and
-// the mix, the range once) and writes the result as a WAV file.
+// the mix, the range once) and writes the result in the format that the output's extension
+// names (OutputFormat).
 //
 // The output appears only complete: it is written to a temporary file beside it that
 // replaces it at the end, so a failure leaves no partial file and an existing file untouched.
