@@ -14,15 +14,16 @@ struct WritableFormat
 // The framework's Ogg Vorbis writer takes its samples as 32-bit floats and nothing else.
 constexpr int oggVorbisSampleSize = 32;
 // Ogg Vorbis quality 6 is about 192 kbit/s for stereo at 44.1 kHz: transparent for most music.
-// FLAC level 5 is the reference encoder's own default.
-constexpr int defaultOggVorbisQuality = 6, defaultFlacLevel = 5;
+// FLAC level 5 is the reference encoder's own default. The framework's FLAC writer takes level 0
+// to mean "the encoder's default", so the fastest level it can be asked for is 1.
+constexpr int defaultOggVorbisQuality = 6, defaultFlacLevel = 5, fastestFlacLevel = 1, smallestFlacLevel = 8;
 
 const std::vector<WritableFormat>& writableFormats()
 {
     static const std::vector<WritableFormat> formats {
         { { "WAV", { ".wav" }, { 16, 24, 32 }, std::nullopt, 0 }, [] { return std::make_unique<juce::WavAudioFormat>(); } },
         { { "AIFF", { ".aiff", ".aif" }, { 16, 24 }, std::nullopt, 0 }, [] { return std::make_unique<juce::AiffAudioFormat>(); } },
-        { { "FLAC", { ".flac" }, { 16, 24 }, juce::Range<int> (0, 8), defaultFlacLevel },
+        { { "FLAC", { ".flac" }, { 16, 24 }, juce::Range<int> (fastestFlacLevel, smallestFlacLevel), defaultFlacLevel },
           [] { return std::make_unique<juce::FlacAudioFormat>(); } },
         { { "Ogg Vorbis", { ".ogg" }, {}, juce::Range<int> (0, 10), defaultOggVorbisQuality },
           [] { return std::make_unique<juce::OggVorbisAudioFormat>(); } },

@@ -33,7 +33,7 @@ struct OutputSettings
     // sample size and takes none.
     std::optional<int> bitsPerSample;
 
-    // FLAC: compression level 0 (fastest) ... 8 (smallest file); the samples are the same at any
+    // FLAC: compression level 1 (fastest) ... 8 (smallest file); the samples are the same at any
     // level. Ogg Vorbis: quality 0 (smallest) ... 10 (best). Empty: the format's default.
     // WAV and AIFF have no quality and take none.
     std::optional<int> quality;

@@ -244,7 +244,9 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     options.output = cwd.getChildFile (positional[1]);
 
     // Before anything is loaded: a format that cannot be written should not cost a whole render.
-    if (const auto writable = OutputFormat::check (options.output, options.outputSettings); writable.failed())
+    // A folder named as the output is reported as a folder, with the other output checks.
+    if (const auto writable = OutputFormat::check (options.output, options.outputSettings);
+        writable.failed() && ! options.output.isDirectory())
         return fail (options.output.getFullPathName(), writable.getErrorMessage());
 
     return juce::Result::ok();
@@ -272,7 +274,7 @@ juce::String renderUsage()
            "  --bits N         sample size: 16 (default) or 24 bits, or 32 for 32-bit float (WAV only);\n"
            "                   FLAC takes 16 or 24, Ogg Vorbis none\n"
            "  --float          the same as --bits 32\n"
-           "  --quality Q      FLAC: compression level 0 ... 8 (default 5; the same samples, a smaller\n"
+           "  --quality Q      FLAC: compression level 1 ... 8 (default 5; the same samples, a smaller\n"
            "                   file at higher levels); Ogg Vorbis: quality 0 ... 10 (default 6, about\n"
            "                   192 kbit/s for stereo)\n"
            "  --quiet          no progress bar\n"
