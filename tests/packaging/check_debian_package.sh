@@ -40,7 +40,7 @@ done
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
 touch "$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --install "$deb" >/dev/null 2>&1 || fail "dpkg could not install it into $root"
+dpkg --root="$root" --force-depends --force-not-root --install "$deb" >/dev/null 2>&1 || fail "dpkg could not install it into $root"
 dpkg --root="$root" --status velmar | grep -qx "Status: install ok installed" || fail "dpkg does not list it as installed"
 
 help=$(env -u DISPLAY "$root/usr/bin/velmar-render" --help) || fail "the installed velmar-render --help failed"
