@@ -66,8 +66,11 @@ void VelmarDemoApplication::MainWindow::openFile (const juce::File& file)
     if (content == nullptr || content->loadAudioFile (file.getFullPathName()))
         return;
 
-    const auto reason = file.existsAsFile() ? "It is not an audio file in a format that Velmar reads, or it is damaged."
-                                            : "There is no such file.";
+    // The load call answers only yes or no; the likely reasons are named instead.
+    const auto reason = file.existsAsFile()
+                            ? "It is not an audio file in a format that Velmar reads, it is damaged, or its "
+                              "channel count or sample rate is beyond what Velmar plays."
+                            : "There is no such file.";
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error loading file",
                                             "Unable to load audio file\n\n" + file.getFullPathName() + "\n" + reason, "OK");
 }
