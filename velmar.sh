@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librubberband-dev libsoundtouch-dev libfftw3-dev
   xvfb xauth jackd2 jack-tools
+  dpkg-dev file groff-base desktop-file-utils appstream shared-mime-info
+  sox flac vorbis-tools
 )
 
 install_missing_packages() {

@@ -82,7 +82,7 @@ void MainContentComponent::loadFinished (const juce::File& file, const juce::Res
     }
     else if (result.getErrorMessage() != cancelledReason)
     {
-        showLoadError (result.getErrorMessage());
+        showLoadError (file, result.getErrorMessage());
     }
 }
 
@@ -100,8 +100,10 @@ void MainContentComponent::showLoadedWave()
     player.setLooping (loopButton.getToggleState());
 }
 
-void MainContentComponent::showLoadError (const juce::String& reason)
+void MainContentComponent::showLoadError (const juce::File& file, const juce::String& reason)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error loading file",
-                                            "Unable to load audio file\n\n" + reason, "OK");
+                                            "Unable to load audio file\n" + file.getFullPathName() + "\n\n"
+                                                + reason.substring (0, 1).toUpperCase() + reason.substring (1) + ".",
+                                            "OK");
 }

@@ -104,7 +104,7 @@ private:
     void handlePlayButton();
     void openFileFromChooser();
     void showLoadedWave();
-    void showLoadError (const juce::String& reason);
+    void showLoadError (const juce::File& file, const juce::String& reason);
 
     enum class StreamState
     {

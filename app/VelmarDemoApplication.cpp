@@ -1,15 +1,22 @@
 #include "VelmarDemoApplication.h"
 
 #include "BinaryData.h"
+#include "CommandLine.h"
 #include "MainContentComponent.h"
 
 const juce::String VelmarDemoApplication::getApplicationName() { return "Velmar"; }
-const juce::String VelmarDemoApplication::getApplicationVersion() { return "1.12"; }
+const juce::String VelmarDemoApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
 bool VelmarDemoApplication::moreThanOneInstanceAllowed() { return true; }
 
 void VelmarDemoApplication::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> ("Velmar");
+
+    // main() has already answered --help, --version and bad arguments; what is left is a file.
+    const auto commandLine = CommandLine::parse (getCommandLineParameterArray());
+
+    if (commandLine.fileToOpen != juce::File())
+        mainWindow->openFile (commandLine.fileToOpen);
 }
 
 void VelmarDemoApplication::shutdown()
@@ -50,6 +57,12 @@ void VelmarDemoApplication::MainWindow::installIcon()
 
     if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
         peer->setIcon (icon);
+}
+
+void VelmarDemoApplication::MainWindow::openFile (const juce::File& file)
+{
+    if (auto* content = dynamic_cast<MainContentComponent*> (getContentComponent()))
+        content->openFile (file);
 }
 
 void VelmarDemoApplication::MainWindow::closeButtonPressed()

@@ -4,8 +4,8 @@
 
 #include "Persistence.h"
 
-// The application object: one main window, created at start-up and destroyed at shutdown.
-// It reads no command line and keeps no state besides its window.
+// The application object: one main window, created at start-up and destroyed at shutdown, with
+// the file named on the command line loaded into it. It keeps no state besides its window.
 class VelmarDemoApplication final : public juce::JUCEApplication
 {
 public:
@@ -29,6 +29,10 @@ public:
         explicit MainWindow (const juce::String& name, juce::File settingsFolder = Persistence::defaultFolder());
 
         void closeButtonPressed() override;
+
+        // Opens the file as the open dialog does (in the background); one that cannot be loaded
+        // is reported in the usual error box and the window stays as it was. Message thread.
+        void openFile (const juce::File& file);
 
     private:
         void installIcon();

@@ -193,7 +193,7 @@ void Player::stopStream()
 }
 
 //==============================================================================
-std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, RenderFile::Samples samples, juce::Result& result)
+std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, const OutputSettings& settings, juce::Result& result)
 {
     if (! hasWave())
     {
@@ -203,10 +203,10 @@ std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, Re
 
     // The engines run at the wave's rate, which is the device's unless a reload at a new device
     // rate failed.
-    return RenderFile::create (file, waveSampleRate, adapter.getWave().getNumChannels(), samples, result);
+    return RenderFile::create (file, waveSampleRate, adapter.getWave().getNumChannels(), settings, result);
 }
 
-juce::Result Player::startRender (const juce::File& file)
+juce::Result Player::startRender (const juce::File& file, const OutputSettings& settings)
 {
     if (isRendering() || isStreaming())
         return juce::Result::fail ("the output is busy");
@@ -214,7 +214,7 @@ juce::Result Player::startRender (const juce::File& file)
     stop();
 
     auto result = juce::Result::ok();
-    auto output = createRenderFile (file, RenderFile::Samples::int16, result);
+    auto output = createRenderFile (file, settings, result);
 
     if (output == nullptr)
         return result;
@@ -225,7 +225,7 @@ juce::Result Player::startRender (const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::Result Player::renderNow (const juce::File& file, RenderFile::Samples samples, const ProgressMonitor& monitor)
+juce::Result Player::renderNow (const juce::File& file, const OutputSettings& settings, const ProgressMonitor& monitor)
 {
     if (isRendering() || isStreaming())
         return juce::Result::fail ("the output is busy");
@@ -233,7 +233,7 @@ juce::Result Player::renderNow (const juce::File& file, RenderFile::Samples samp
     stop();
 
     auto result = juce::Result::ok();
-    auto output = createRenderFile (file, samples, result);
+    auto output = createRenderFile (file, settings, result);
 
     if (output == nullptr)
         return result;

@@ -117,8 +117,8 @@ public:
 
     // The offline render of the play range. startRender stops playback and renders on the render
     // thread; renderFinished follows. renderNow renders on the calling thread, for tools.
-    juce::Result startRender (const juce::File& file);
-    juce::Result renderNow (const juce::File& file, RenderFile::Samples samples, const ProgressMonitor& monitor = {});
+    juce::Result startRender (const juce::File& file, const OutputSettings& settings = {});
+    juce::Result renderNow (const juce::File& file, const OutputSettings& settings, const ProgressMonitor& monitor = {});
     void cancelRender();
     bool isRendering() const noexcept { return renderJob != nullptr; }
     double getRenderProgress() const noexcept { return renderJob != nullptr ? renderJob->getProgress() : 0.0; }
@@ -138,7 +138,7 @@ private:
     void startLoading (const juce::File& file);
     void finishLoading();
     void install (PreparedWave& prepared, const juce::File& file);
-    std::unique_ptr<RenderFile> createRenderFile (const juce::File& file, RenderFile::Samples samples, juce::Result& result);
+    std::unique_ptr<RenderFile> createRenderFile (const juce::File& file, const OutputSettings& settings, juce::Result& result);
     void finishRendering();
     void handOverAdapter (bool toRender);
     void applyNewOutputRate();

@@ -19,7 +19,7 @@ RenderFile::~RenderFile()
 }
 
 std::unique_ptr<RenderFile> RenderFile::create (const juce::File& target, double sampleRate, int numChannels,
-                                                Samples samples, juce::Result& result)
+                                                const OutputSettings& settings, juce::Result& result)
 {
     if (target.isDirectory())
     {
@@ -42,17 +42,15 @@ std::unique_ptr<RenderFile> RenderFile::create (const juce::File& target, double
         return nullptr;
     }
 
-    file->writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
-                                                               samples == Samples::float32 ? 32 : 16,
-                                                               juce::StringPairArray (false), 0));
+    juce::String error;
+    file->writer = OutputFormat::createWriter (target, stream, sampleRate, numChannels, settings, error);
 
     if (file->writer == nullptr)
     {
-        result = failure (target, "a WAV file of " + juce::String (numChannels) + " channels cannot be written");
+        result = failure (target, error);
         return nullptr;
     }
 
-    stream.release(); // the writer owns it now
     result = juce::Result::ok();
     return file;
 }

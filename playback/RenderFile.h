@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "OutputFormat.h"
 
 #include <memory>
 
@@ -10,17 +10,10 @@
 class RenderFile
 {
 public:
-    // The sample format written: 16-bit integers, or 32-bit floats.
-    enum class Samples
-    {
-        int16,
-        float32
-    };
-
-    // Creates the temporary file and its writer. On failure returns null and sets `result` to a
-    // reason that names the file.
+    // Creates the temporary file and its writer, in the format the target's extension names
+    // (OutputFormat). On failure returns null and sets `result` to a reason that names the file.
     static std::unique_ptr<RenderFile> create (const juce::File& target, double sampleRate, int numChannels,
-                                               Samples samples, juce::Result& result);
+                                               const OutputSettings& settings, juce::Result& result);
 
     ~RenderFile();
 

@@ -32,6 +32,9 @@ double WaveLoader::rateForFile (double fileRate)
 juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::File& file, std::optional<double> outputRate,
                                PreparedWave& prepared, const ProgressMonitor& monitor)
 {
+    if (! file.existsAsFile())
+        return juce::Result::fail (file.exists() ? "it is a folder, not an audio file" : "there is no such file");
+
     auto stream = ReaderStream::open (formats, file);
 
     if (stream == nullptr)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws Velmar's two bitmap resources from geometry, with nothing but the standard library.
+"""Draws Velmar's artwork from geometry, with nothing but the standard library.
 
-    python3 resources/make_artwork.py      # rewrites Logo256x256.png and VelmarLogo.png here
+    python3 resources/make_artwork.py      # rewrites Logo256x256.png and VelmarLogo.png here,
+                                           # and the desktop icon's SVG in packaging/
 
 Shapes are strokes (capsules along polylines) and rounded rectangles, rasterised from their
 signed distance with one pixel of anti-aliasing, then composited in painting order.
@@ -13,6 +14,7 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+PACKAGING = os.path.join(os.path.dirname(HERE), "packaging")
 
 
 class Canvas:
@@ -164,31 +166,84 @@ def draw_logo(path):
     canvas.write_png(path, with_alpha=True)
 
 
-def draw_icon(path):
-    """256 x 256 RGB: a white V over a row of level bars on a rounded blue-to-teal tile."""
-    def field(x, y):
-        t = y / 255.0
-        shade = 1.0 - 0.25 * math.hypot(x - 128, y - 100) / 180.0
-        return tuple(shade * (top + (bottom - top) * t) for top, bottom in zip((22, 34, 82), (12, 112, 128)))
+# The icon's geometry, shared by the 256 x 256 PNG and the scalable SVG so the two stay alike.
+ICON_TILE = (4, 4, 248, 248, 40)  # x, y, width, height, corner radius
+ICON_TOP, ICON_BOTTOM = (22, 34, 82), (12, 112, 128)  # the tile's vertical gradient
+ICON_SHADE_CENTRE, ICON_SHADE_RADIUS, ICON_SHADE_DEPTH = (128, 100), 180.0, 0.25  # darkening away from it
+ICON_BAR_COLOUR, ICON_BAR_RADIUS = (110, 214, 226), 3.0
+ICON_V = [(72, 62), (128, 198), (184, 62)]
+ICON_V_OUTLINE, ICON_V_OUTLINE_RADIUS, ICON_V_OUTLINE_OPACITY = (14, 40, 72), 21.0, 0.85
+ICON_V_COLOUR, ICON_V_RADIUS = (250, 250, 250), 14.0
 
-    # RGB has no transparency, so the corners outside the tile get a dark neutral.
-    canvas = Canvas(256, 256, background=lambda x, y: (16 / 255.0, 20 / 255.0, 36 / 255.0))
-    canvas.paint(RoundedRect(4, 4, 248, 248, 40), field)
 
+def icon_bars():
+    """A row of 21 level bars, each a vertical segment centred on y = 128."""
     bars = []
     count = 21
     for i in range(count):
         x = 30 + i * 196.0 / (count - 1)
         level = 0.25 + 0.75 * swell(i + 0.5, 0, count) * (0.6 + 0.4 * abs(math.sin(i * 1.7)))
         bars.append([(x, 128 - 70 * level), (x, 128 + 70 * level)])
-    canvas.paint(Stroke(bars, radius=3.0), (110, 214, 226))
+    return bars
 
-    v = [[(72, 62), (128, 198), (184, 62)]]
-    canvas.paint(Stroke(v, radius=21.0), (14, 40, 72), opacity=0.85)
-    canvas.paint(Stroke(v, radius=14.0), (250, 250, 250))
+
+def draw_icon(path):
+    """256 x 256 RGB: a white V over a row of level bars on a rounded blue-to-teal tile."""
+    def field(x, y):
+        t = y / 255.0
+        distance = math.hypot(x - ICON_SHADE_CENTRE[0], y - ICON_SHADE_CENTRE[1])
+        shade = 1.0 - ICON_SHADE_DEPTH * distance / ICON_SHADE_RADIUS
+        return tuple(shade * (top + (bottom - top) * t) for top, bottom in zip(ICON_TOP, ICON_BOTTOM))
+
+    # RGB has no transparency, so the corners outside the tile get a dark neutral.
+    canvas = Canvas(256, 256, background=lambda x, y: (16 / 255.0, 20 / 255.0, 36 / 255.0))
+    canvas.paint(RoundedRect(*ICON_TILE), field)
+    canvas.paint(Stroke(icon_bars(), radius=ICON_BAR_RADIUS), ICON_BAR_COLOUR)
+    canvas.paint(Stroke([ICON_V], radius=ICON_V_OUTLINE_RADIUS), ICON_V_OUTLINE, opacity=ICON_V_OUTLINE_OPACITY)
+    canvas.paint(Stroke([ICON_V], radius=ICON_V_RADIUS), ICON_V_COLOUR)
     canvas.write_png(path, with_alpha=False)
+
+
+def draw_icon_svg(path):
+    """The same icon as scalable vector graphics, transparent around the tile."""
+    def hex_colour(rgb):
+        return "#%02x%02x%02x" % rgb
+
+    def points(line):
+        return " ".join("%g,%g" % (round(x, 3), round(y, 3)) for x, y in line)
+
+    x, y, w, h, corner = ICON_TILE
+    bars = "\n".join('    <line x1="%g" y1="%g" x2="%g" y2="%g"/>' % tuple(round(v, 3) for v in (a + b))
+                     for a, b in icon_bars())
+    svg = f"""<?xml version="1.0" encoding="UTF-8"?>
+<!-- Velmar's application icon; written by resources/make_artwork.py, which also draws the PNG. -->
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <defs>
+    <linearGradient id="tile" x1="0" y1="0" x2="0" y2="255" gradientUnits="userSpaceOnUse">
+      <stop offset="0" stop-color="{hex_colour(ICON_TOP)}"/>
+      <stop offset="1" stop-color="{hex_colour(ICON_BOTTOM)}"/>
+    </linearGradient>
+    <radialGradient id="shade" cx="{ICON_SHADE_CENTRE[0]}" cy="{ICON_SHADE_CENTRE[1]}" r="{ICON_SHADE_RADIUS:g}" gradientUnits="userSpaceOnUse" spreadMethod="pad">
+      <stop offset="0" stop-color="#000000" stop-opacity="0"/>
+      <stop offset="1" stop-color="#000000" stop-opacity="{ICON_SHADE_DEPTH:g}"/>
+    </radialGradient>
+  </defs>
+  <rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{corner}" fill="url(#tile)"/>
+  <rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{corner}" fill="url(#shade)"/>
+  <g stroke="{hex_colour(ICON_BAR_COLOUR)}" stroke-width="{2 * ICON_BAR_RADIUS:g}" stroke-linecap="round">
+{bars}
+  </g>
+  <g fill="none" stroke-linecap="round" stroke-linejoin="round">
+    <polyline points="{points(ICON_V)}" stroke="{hex_colour(ICON_V_OUTLINE)}" stroke-opacity="{ICON_V_OUTLINE_OPACITY:g}" stroke-width="{2 * ICON_V_OUTLINE_RADIUS:g}"/>
+    <polyline points="{points(ICON_V)}" stroke="{hex_colour(ICON_V_COLOUR)}" stroke-width="{2 * ICON_V_RADIUS:g}"/>
+  </g>
+</svg>
+"""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(svg)
 
 
 if __name__ == "__main__":
     draw_logo(os.path.join(HERE, "VelmarLogo.png"))
     draw_icon(os.path.join(HERE, "Logo256x256.png"))
+    draw_icon_svg(os.path.join(PACKAGING, "com.skelwick.velmar.svg"))

@@ -51,9 +51,6 @@ void applyParameters (const RenderOptions& options, Player& player)
 
 juce::Result renderToFile (const RenderOptions& options, const std::function<void (double)>& progress)
 {
-    if (! options.input.existsAsFile())
-        return fail (options.input, options.input.exists() ? "is a folder, not an audio file" : "no such file");
-
     Player player;
 
     if (options.rate)
@@ -69,6 +66,5 @@ juce::Result renderToFile (const RenderOptions& options, const std::function<voi
 
     ProgressMonitor monitor;
     monitor.progress = progress;
-    return player.renderNow (options.output, options.floatOutput ? RenderFile::Samples::float32 : RenderFile::Samples::int16,
-                             monitor);
+    return player.renderNow (options.output, options.outputSettings, monitor);
 }

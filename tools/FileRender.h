@@ -5,7 +5,8 @@
 #include <functional>
 
 // Loads the input through the program's player and renders its play range exactly as the
-// "save output" render does (both configurations and the mix, the range once) into a WAV file.
+// "save output" render does (both configurations and the mix, the range once) in the format that
+// the output's extension names (OutputFormat).
 //
 // The output appears only complete: it is written to a temporary file beside it that
 // replaces it at the end, so a failure leaves no partial file and an existing file untouched.

@@ -17,6 +17,10 @@ constexpr double semitoneLimit = 24.0;
 constexpr double slowestSpeed = 25.0, fastestSpeed = 400.0, fastestBackwardsSpeed = 100.0;
 // Output rates the engine runs at.
 constexpr juce::int64 lowestRate = 32000, highestRate = 196000;
+// The widest ranges of sample size and quality over all formats; OutputFormat judges each format.
+constexpr juce::int64 fewestBits = 16, mostBits = 32, lowestQuality = 0, highestQuality = 10;
+// What --float stands for.
+constexpr int floatBits = 32;
 
 juce::Result fail (const juce::String& where, const juce::String& reason)
 {
@@ -101,6 +105,8 @@ const std::vector<WholeOption>& wholeOptions()
         { "--start", 0, std::numeric_limits<juce::int64>::max(), [] (RenderOptions& o, juce::int64 v) { o.start = v; } },
         { "--end", 1, std::numeric_limits<juce::int64>::max(), [] (RenderOptions& o, juce::int64 v) { o.end = v; } },
         { "--rate", lowestRate, highestRate, [] (RenderOptions& o, juce::int64 v) { o.rate = (int) v; } },
+        { "--bits", fewestBits, mostBits, [] (RenderOptions& o, juce::int64 v) { o.outputSettings.bitsPerSample = (int) v; } },
+        { "--quality", lowestQuality, highestQuality, [] (RenderOptions& o, juce::int64 v) { o.outputSettings.quality = (int) v; } },
     };
     return table;
 }
@@ -162,7 +168,7 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
 juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
 {
     juce::StringArray positional;
-    bool naturalise = false, formantGiven = false, formantBGiven = false;
+    bool naturalise = false, formantGiven = false, formantBGiven = false, floatGiven = false;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -177,7 +183,7 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         if (argument == "--help" || argument == "-h")
             options.help = true;
         else if (argument == "--float")
-            options.floatOutput = true;
+            floatGiven = true;
         else if (argument == "--quiet")
             options.quiet = true;
         else if (argument == "--naturalise")
@@ -207,7 +213,7 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
         return juce::Result::ok();
 
     if (positional.size() < 2)
-        return juce::Result::fail ("needs an INPUT file and an OUTPUT.wav file (see --help)");
+        return juce::Result::fail ("needs an INPUT file and an OUTPUT file (see --help)");
 
     if (positional.size() > 2)
         return fail (positional[2], "unexpected argument; only INPUT and OUTPUT are taken");
@@ -225,18 +231,34 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     if (options.start && options.end && *options.end <= *options.start)
         return fail ("--end", juce::String (*options.end) + " is not after --start " + juce::String (*options.start));
 
+    auto& bits = options.outputSettings.bitsPerSample;
+
+    if (floatGiven && bits && *bits != floatBits)
+        return fail ("--float", "means 32-bit float and contradicts --bits " + juce::String (*bits));
+
+    if (floatGiven)
+        bits = floatBits;
+
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     options.input = cwd.getChildFile (positional[0]);
     options.output = cwd.getChildFile (positional[1]);
+
+    // Before anything is loaded: a format that cannot be written should not cost a whole render.
+    // A folder named as the output is reported as a folder, with the other output checks.
+    if (const auto writable = OutputFormat::check (options.output, options.outputSettings);
+        writable.failed() && ! options.output.isDirectory())
+        return fail (options.output.getFullPathName(), writable.getErrorMessage());
+
     return juce::Result::ok();
 }
 
 juce::String renderUsage()
 {
-    return "usage: velmar-render INPUT OUTPUT.wav [options]\n"
+    return "usage: velmar-render INPUT OUTPUT [options]\n"
            "\n"
            "Renders the play range of INPUT once through configurations A and B and their mix,\n"
-           "exactly as the program's \"save output\" does, and writes OUTPUT as a WAV file.\n"
+           "exactly as the program's \"save output\" does, and writes OUTPUT in the format that its\n"
+           "extension names: .wav, .aiff or .aif, .flac, or .ogg (Ogg Vorbis).\n"
            "\n"
            "  --speed PCT      percent of the original speed: 25 ... 400 forwards, -100 ... -25 backwards\n"
            "  --pitch ST       pitch shift of configuration A in semitones (-24 ... 24)\n"
@@ -249,7 +271,12 @@ juce::String renderUsage()
            "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
            "  --rate HZ        output rate (32000 ... 196000); default: the file's own rate when it\n"
            "                   lies in that range, otherwise 48000\n"
-           "  --float          write 32-bit float samples instead of 16-bit integers\n"
+           "  --bits N         sample size: 16 (default) or 24 bits, or 32 for 32-bit float (WAV only);\n"
+           "                   FLAC takes 16 or 24, Ogg Vorbis none\n"
+           "  --float          the same as --bits 32\n"
+           "  --quality Q      FLAC: compression level 1 ... 8 (default 5; the same samples, a smaller\n"
+           "                   file at higher levels); Ogg Vorbis: quality 0 ... 10 (default 6, about\n"
+           "                   192 kbit/s for stereo)\n"
            "  --quiet          no progress bar\n"
            "  --help           show this text\n"
            "\n"

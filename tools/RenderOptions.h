@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputFormat.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -17,7 +19,7 @@ struct RenderOptions
     std::optional<juce::int64> start, end; // play range in samples of the resampled wave
     std::optional<int> rate;               // output rate; the file's own when absent
 
-    bool floatOutput = false;
+    OutputSettings outputSettings; // sample size and quality; the format follows the extension
     bool quiet = false;
     bool help = false;
 };

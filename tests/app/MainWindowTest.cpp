@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "AlertRecorder.h"
+#include "MainContentComponent.h"
 #include "VelmarDemoApplication.h"
 #include "helpers/TempFolder.h"
+#include "helpers/ToneFiles.h"
 
 // The main window as the application opens it.
 
@@ -42,3 +45,77 @@ TEST (MainWindowTest, OpensCentredAt1000By512WithItsContentAndResizable)
     window.setSize (10, 10);
     EXPECT_EQ (content->getBounds(), window.getLocalBounds());
 }
+
+//==============================================================================
+// A file named on the command line, as the application hands it to its window.
+namespace
+{
+struct FileToOpen
+{
+    const char* name;
+    bool isAudio;     // a tone file; otherwise a text file or no file
+    bool exists;
+    const char* reason; // words of the error box; nullptr: it loads
+};
+
+class MainWindowOpening : public ::testing::TestWithParam<FileToOpen>
+{
+protected:
+    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel (&alerts); }
+
+    void TearDown() override
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    AlertRecorder alerts;
+    TempFolder temp;
+};
+
+TEST_P (MainWindowOpening, LoadsTheFileOrSaysWhyAndStaysOpen)
+{
+    const auto& row = GetParam();
+    const auto file = temp.get().getChildFile ("take.wav");
+
+    if (row.isAudio)
+        ToneFiles::write (file, 2, 44100.0, { { 441.0, 0.5 } });
+    else if (row.exists)
+        file.replaceWithText ("not sound");
+
+    VelmarDemoApplication::MainWindow window ("Velmar", temp.get().getChildFile ("settings"));
+    // The content builds the progress window of its render with itself; only later boxes count.
+    alerts.titles.clear();
+    alerts.messages.clear();
+    window.openFile (file);
+
+    auto* content = dynamic_cast<MainContentComponent*> (window.getContentComponent());
+    ASSERT_NE (content, nullptr);
+
+    while (content->getPlayer().isLoading())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (window.isVisible());
+
+    if (row.reason == nullptr)
+    {
+        // Half a second at 44.1 kHz, held at the file's rate while no device runs.
+        EXPECT_EQ (content->getAdapter().getLength(), 22050);
+        EXPECT_TRUE (alerts.titles.isEmpty()) << alerts.messages.joinIntoString ("; ");
+        return;
+    }
+
+    EXPECT_EQ (content->getAdapter().getLength(), 0);
+    ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file")) << "the user must be told, once";
+    EXPECT_TRUE (alerts.messages[0].contains (file.getFullPathName())) << alerts.messages[0];
+    EXPECT_TRUE (alerts.messages[0].contains (row.reason)) << alerts.messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, MainWindowOpening,
+                          ::testing::Values (FileToOpen { "AudioFile", true, true, nullptr },
+                                             FileToOpen { "MissingFile", false, false, "There is no such file" },
+                                             FileToOpen { "TextFile", false, true, "Not an audio file" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+} // namespace

@@ -38,8 +38,14 @@ struct Contents
 inline Contents read (const juce::File& file)
 {
     Contents contents;
+    auto stream = file.createInputStream();
+
+    // The framework's WAV reader does not expect to be handed no stream (a file not there yet).
+    if (stream == nullptr)
+        return contents;
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
     if (reader == nullptr)
         return contents;

@@ -1,3 +1,4 @@
+#include "helpers/ProcessRun.h"
 #include "helpers/SignalMeasure.h"
 #include "helpers/TempFolder.h"
 #include "helpers/TestSignals.h"
@@ -15,35 +16,13 @@ constexpr double fileRate = 44100.0;
 constexpr double toneFrequency = 441.0;
 constexpr int fileLength = 44100;
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String text; // what the program wrote to the stream asked for
-};
+using ProcessRun::Stream;
 
-enum class Stream
-{
-    errors,
-    output
-};
-
-Run runRender (const juce::StringArray& arguments, Stream stream = Stream::errors)
+ProcessRun::Result runRender (const juce::StringArray& arguments, Stream stream = Stream::errors)
 {
     juce::StringArray command { VELMAR_RENDER_PATH };
     command.addArray (arguments);
-
-    juce::ChildProcess process;
-    Run run;
-
-    if (! process.start (command, stream == Stream::errors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-        return run;
-
-    run.text = process.readAllProcessOutput();
-    // A render of a second of audio takes a fraction of that; a hang shows as a failure.
-    if (process.waitForProcessToFinish (60000))
-        run.exitCode = (int) process.getExitCode();
-
-    return run;
+    return ProcessRun::run (command, stream);
 }
 
 juce::AudioBuffer<float> tone (int numChannels, double rate, int length)
@@ -250,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "InputNotAudio", { "{text}", "{out}" }, "notes.txt", "not an audio file" },
         ErrorCase { "InputIsAFolder", { "{folder}", "{out}" }, "{folder}", "is a folder" },
         ErrorCase { "OutputFolderMissing", { "{in}", "{nofolder}" }, "nowhere", "folder does not exist" },
-        ErrorCase { "OutputIsAFolder", { "{in}", "{folder}" }, "{folder}", "is a folder" }),
+        ErrorCase { "OutputIsAFolder", { "{in}", "{folder}" }, "{folder}", "is a folder" },
+        ErrorCase { "OutputFormatUnknown", { "{in}", "{folder}/out.mp3" }, "out.mp3", "not a format Velmar writes" },
+        ErrorCase { "FloatFlac", { "{in}", "{folder}/out.flac", "--bits", "32" }, "out.flac", "16 or 24 bits" },
+        ErrorCase { "QualityForWav", { "{in}", "{out}", "--quality", "3" }, "out.wav", "no quality" },
+        ErrorCase { "QualityOutOfRange", { "{in}", "{folder}/out.ogg", "--quality", "11" }, "--quality", "outside 0 ... 10" },
+        ErrorCase { "FloatContradictsBits", { "{in}", "{out}", "--float", "--bits", "24" }, "--float", "contradicts --bits 24" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (RenderToolTest, AFailedRenderLeavesAnExistingOutputUntouched)
@@ -268,10 +252,11 @@ TEST_F (RenderToolTest, HelpPrintsUsageAndSucceeds)
     const auto run = runRender ({ "--help" }, Stream::output);
 
     EXPECT_EQ (run.exitCode, 0);
-    EXPECT_TRUE (run.text.startsWith ("usage: velmar-render INPUT OUTPUT.wav")) << run.text;
+    EXPECT_TRUE (run.text.startsWith ("usage: velmar-render INPUT OUTPUT")) << run.text;
 
     for (const auto* option : { "--speed", "--pitch", "--formant", "--naturalise", "--pitch-b", "--formant-b", "--mix",
-                                "--start", "--end", "--rate", "--float", "--quiet" })
+                                "--start", "--end", "--rate", "--bits", "--float", "--quality", "--quiet", ".wav", ".aiff",
+                                ".flac", ".ogg" })
         EXPECT_TRUE (run.text.contains (option)) << option;
 }
 } // namespace
