@@ -1,5 +1,8 @@
 #include "AdapterTestSupport.h"
+#include "Player.h"
 #include "helpers/AllocationCounter.h"
+#include "helpers/TempFolder.h"
+#include "helpers/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +50,6 @@ TEST_P (SteadyRealtimeRender, AllocatesNothing)
     juce::AudioBuffer<float> block (2, blockSize);
     const juce::AudioSourceChannelInfo info (&block, 0, blockSize);
 
-    // The first block gives blockB the device block's shape; after that nothing may allocate.
-    adapter.renderNextBlock (info);
-
     AllocationCounter::start();
 
     // 200 blocks of 512 run well past the 20000-sample wave, so a loop wraps several times.
@@ -71,4 +71,39 @@ INSTANTIATE_TEST_SUITE_P (
                        SteadyCase { "LoopedBackwards", -20.0f, true, false },
                        SteadyCase { "FrozenHalfway", 0.0f, true, true }),
     [] (const auto& info) { return std::string (info.param.name); });
+// The player's whole audio callback while a stream records: from the first block on, and through
+// a device that changes its block size, nothing allocates on the audio thread (the stream's file
+// is written by its own thread, which is not counted here).
+TEST (PlayerCallback, AllocatesNothingWhileAStreamRecords)
+{
+    TempFolder temp;
+    const auto file = temp / "ramp.wav";
+    ASSERT_TRUE (WavFiles::write (file, ramp (2, 96000), 48000.0));
+
+    Player player;
+    player.setOutputSampleRate (48000.0);
+    ASSERT_TRUE (player.loadNow (file).wasOk());
+    player.setPitch (0, 3.0f);
+    player.setPitch (1, -4.0f);
+    player.setFormant (0, -2.0f);
+    player.setMix (0.4f);
+    player.setLooping (true);
+    ASSERT_TRUE (player.startStream (temp / "stream.wav").wasOk());
+    player.play();
+
+    juce::AudioBuffer<float> block (2, 4096);
+    int blocks = 0;
+
+    AllocationCounter::start();
+
+    for (const auto blockSize : { 512, 1024, 4096, 256 })
+        for (int b = 0; b < 40; ++b, ++blocks)
+            EXPECT_TRUE (player.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, blockSize)));
+
+    EXPECT_EQ (AllocationCounter::stop(), 0);
+
+    player.stopStream();
+    EXPECT_EQ (WavFiles::read (temp / "stream.wav").audio.getNumSamples(), 40 * (512 + 1024 + 4096 + 256))
+        << "every block reached the file";
+}
 } // namespace

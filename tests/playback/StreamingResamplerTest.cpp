@@ -1,0 +1,88 @@
+#include "StreamingResampler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+// Loading resamples a file chunk by chunk as it decodes. The wave must be exactly what one pass
+// of the interpolator over the whole file gives, whatever the chunks: an off-by-one in what a
+// chunk may use, a lost leftover or a reset interpolator changes samples.
+
+namespace
+{
+struct ResampleCase
+{
+    const char* name;
+    double fileRate, outputRate;
+    int length;
+    std::vector<int> chunkSizes; // used in turn until the input is used up
+};
+
+std::vector<float> noise (int length, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> samples ((size_t) length);
+
+    for (auto& sample : samples)
+        sample = value (random);
+
+    return samples;
+}
+
+// One pass over the whole input, as loading did before it streamed.
+std::vector<float> wholePass (const std::vector<float>& input, double ratio)
+{
+    std::vector<float> output ((size_t) StreamingResampler::outputLengthFor ((juce::int64) input.size(), ratio));
+    juce::LagrangeInterpolator interpolator;
+    interpolator.reset();
+    interpolator.process (ratio, input.data(), output.data(), (int) output.size(), (int) input.size(), 0);
+    return output;
+}
+
+class ChunkedResampling : public ::testing::TestWithParam<ResampleCase>
+{
+};
+
+TEST_P (ChunkedResampling, GivesTheSamplesOfOnePassOverTheWholeFile)
+{
+    const auto& row = GetParam();
+    const auto ratio = row.fileRate / row.outputRate;
+    const auto left = noise (row.length, 1), right = noise (row.length, 2);
+
+    const auto maxChunk = *std::max_element (row.chunkSizes.begin(), row.chunkSizes.end());
+    StreamingResampler resampler (2, ratio, maxChunk);
+    Wave wave (2); // no room reserved: the wave grows as output arrives
+
+    for (int done = 0, turn = 0; done < row.length; ++turn)
+    {
+        const auto count = std::min (row.chunkSizes[(size_t) turn % row.chunkSizes.size()], row.length - done);
+        const float* chunk[] = { left.data() + done, right.data() + done };
+        ASSERT_TRUE (resampler.push (chunk, count, wave));
+        done += count;
+    }
+
+    ASSERT_TRUE (resampler.finish (wave));
+
+    const auto expectedLeft = wholePass (left, ratio), expectedRight = wholePass (right, ratio);
+    ASSERT_EQ (wave.getNumSamples(), (int) expectedLeft.size());
+
+    for (int i = 0; i < wave.getNumSamples(); ++i)
+    {
+        ASSERT_EQ (wave.asBuffer().getSample (0, i), expectedLeft[(size_t) i]) << "left, sample " << i;
+        ASSERT_EQ (wave.asBuffer().getSample (1, i), expectedRight[(size_t) i]) << "right, sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rates, ChunkedResampling,
+    ::testing::Values (ResampleCase { "Up44100To48000", 44100.0, 48000.0, 200000, { 65536 } },
+                       ResampleCase { "Down48000To44100", 48000.0, 44100.0, 200000, { 65536 } },
+                       ResampleCase { "EqualRates", 48000.0, 48000.0, 100000, { 4096 } },
+                       ResampleCase { "ThreeToOne", 96000.0, 32000.0, 100001, { 4097, 13 } },
+                       ResampleCase { "FarUp", 8000.0, 196000.0, 20000, { 1000 } },
+                       ResampleCase { "TinyChunks", 44100.0, 48000.0, 5000, { 1, 2, 3, 500 } },
+                       ResampleCase { "NearlyEqual", 48048.0, 48000.0, 100000, { 777 } },
+                       ResampleCase { "ShorterThanOneChunk", 44100.0, 48000.0, 5, { 65536 } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+} // namespace
