@@ -114,7 +114,7 @@ private:
 
     void streamButtonClicked();
     void saveOutputClicked();
-    std::unique_ptr<juce::FileChooser> makeSaveChooser() const;
+    std::unique_ptr<juce::FileChooser> makeSaveChooser (const juce::String& patterns) const;
     void showStreamState (StreamState);
     void stopStream();
     void showStreamIdle();

@@ -1,6 +1,7 @@
 #include "MainContentComponent.h"
 
-// The "save output" render: the play range once through both configurations into a WAV file.
+// The "save output" render: the play range once through both configurations into a file in the
+// format its extension names (WAV, AIFF, FLAC or Ogg Vorbis).
 // The player renders on its own thread; a progress window in front of the main window shows how
 // far it has come and can cancel it, and the sound device plays silence meanwhile.
 
@@ -16,7 +17,7 @@ void MainContentComponent::saveOutputClicked()
     stopPlayback();
     closeSettingsWindows();
 
-    saveChooser = makeSaveChooser();
+    saveChooser = makeSaveChooser (OutputFormat::fileWildcard());
     saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (
                                   const juce::FileChooser& chooser)
@@ -36,10 +37,13 @@ void MainContentComponent::saveOutputClicked()
                               });
 }
 
-bool MainContentComponent::renderToFile (const juce::File& file)
+bool MainContentComponent::renderToFile (const juce::File& chosen)
 {
     if (! player.hasWave() || player.isStreaming() || player.isRendering())
         return false;
+
+    // The format follows the extension; a name typed without one is kept as WAV.
+    const auto file = chosen.getFileExtension().isEmpty() ? chosen.withFileExtension (".wav") : chosen;
 
     // The dialog ran asynchronously, so the transport may have been started meanwhile.
     stopPlayback();

@@ -9,13 +9,13 @@ namespace
 const juce::Colour streamWaiting { 0xffb8860b };
 } // namespace
 
-std::unique_ptr<juce::FileChooser> MainContentComponent::makeSaveChooser() const
+std::unique_ptr<juce::FileChooser> MainContentComponent::makeSaveChooser (const juce::String& patterns) const
 {
     // An empty (or unusable) folder leaves the starting folder to the dialog.
     const auto saveFolder = properties.getValue (Persistence::saveFolderKey, {});
     return std::make_unique<juce::FileChooser> ("Select a file to SAVE to...",
                                                 juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : juce::File(),
-                                                "*.wav",
+                                                patterns,
                                                 true);
 }
 
@@ -33,7 +33,8 @@ void MainContentComponent::streamButtonClicked()
 
     closeSettingsWindows();
 
-    saveChooser = makeSaveChooser();
+    // The stream must stay a valid file after every block, which only WAV does.
+    saveChooser = makeSaveChooser ("*.wav");
     saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser)
                               {

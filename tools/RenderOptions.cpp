@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "SpeedScale.h"
+#include "Velmar.h"
 
 #include <cerrno>
 #include <cmath>
@@ -11,12 +12,12 @@
 
 namespace
 {
-// Semitone range of the pitch and formant controls, mix range of the mix knob.
-constexpr double semitoneLimit = 24.0;
+// Semitone range of the pitch and formant controls: what the engine takes.
+constexpr double lowestSemitones = VelmarLimits::lowestSemitones, highestSemitones = VelmarLimits::highestSemitones;
 // Speeds the speed control reaches, in percent of the original.
 constexpr double slowestSpeed = 25.0, fastestSpeed = 400.0, fastestBackwardsSpeed = 100.0;
 // Output rates the engine runs at.
-constexpr juce::int64 lowestRate = 32000, highestRate = 196000;
+constexpr juce::int64 lowestRate = VelmarLimits::lowestSampleRate, highestRate = VelmarLimits::highestSampleRate;
 // The widest ranges of sample size and quality over all formats; OutputFormat judges each format.
 constexpr juce::int64 fewestBits = 16, mostBits = 32, lowestQuality = 0, highestQuality = 10;
 // What --float stands for.
@@ -82,10 +83,10 @@ struct NumberOption
 const std::vector<NumberOption>& numberOptions()
 {
     static const std::vector<NumberOption> table {
-        { "--pitch", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.pitchA = (float) v; } },
-        { "--formant", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.formantA = (float) v; } },
-        { "--pitch-b", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.pitchB = (float) v; } },
-        { "--formant-b", -semitoneLimit, semitoneLimit, [] (RenderOptions& o, double v) { o.formantB = (float) v; } },
+        { "--pitch", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.pitchA = (float) v; } },
+        { "--formant", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.formantA = (float) v; } },
+        { "--pitch-b", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.pitchB = (float) v; } },
+        { "--formant-b", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.formantB = (float) v; } },
         { "--mix", 0.0, 1.0, [] (RenderOptions& o, double v) { o.mix = (float) v; } },
     };
     return table;
@@ -254,6 +255,9 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 
 juce::String renderUsage()
 {
+    const auto semitones = "(" + juce::String (lowestSemitones) + " ... " + juce::String (highestSemitones) + ")";
+    const auto rates = "(" + juce::String (lowestRate) + " ... " + juce::String (highestRate) + ")";
+
     return "usage: velmar-render INPUT OUTPUT [options]\n"
            "\n"
            "Renders the play range of INPUT once through configurations A and B and their mix,\n"
@@ -261,15 +265,15 @@ juce::String renderUsage()
            "extension names: .wav, .aiff or .aif, .flac, or .ogg (Ogg Vorbis).\n"
            "\n"
            "  --speed PCT      percent of the original speed: 25 ... 400 forwards, -100 ... -25 backwards\n"
-           "  --pitch ST       pitch shift of configuration A in semitones (-24 ... 24)\n"
-           "  --formant ST     formant shift of configuration A in semitones (-24 ... 24)\n"
+           "  --pitch ST       pitch shift of configuration A in semitones " + semitones + "\n"
+           "  --formant ST     formant shift of configuration A in semitones " + semitones + "\n"
            "  --pitch-b ST     pitch shift of configuration B\n"
            "  --formant-b ST   formant shift of configuration B\n"
            "  --naturalise     set each configuration's formant shift to minus its pitch shift\n"
            "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch play A alone\n"
            "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
            "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
-           "  --rate HZ        output rate (32000 ... 196000); default: the file's own rate when it\n"
+           "  --rate HZ        output rate " + rates + "; default: the file's own rate when it\n"
            "                   lies in that range, otherwise 48000\n"
            "  --bits N         sample size: 16 (default) or 24 bits, or 32 for 32-bit float (WAV only);\n"
            "                   FLAC takes 16 or 24, Ogg Vorbis none\n"

@@ -245,3 +245,39 @@ TEST_F (OutputDialogs, SaveButtonRendersToTheChosenFile)
     EXPECT_EQ (playButton().getButtonText(), "play");
     EXPECT_GE (WavFiles::read (target).audio.getNumSamples(), (int) content->getAdapter().getLength());
 }
+
+// "save output" keeps the render in the format its name asks for; a name without an extension
+// is kept as WAV.
+struct SavedFormat
+{
+    const char* typedName;
+    const char* savedName;
+    const char* formatName; // as the framework's reader names it
+};
+
+class SaveFormats : public OutputTest, public ::testing::WithParamInterface<SavedFormat>
+{
+};
+
+TEST_P (SaveFormats, FollowTheFileName)
+{
+    const auto& row = GetParam();
+    ASSERT_TRUE (content->renderToFile (temp / row.typedName));
+    ASSERT_TRUE (pumpUntil ([this] { return ! content->getPlayer().isRendering(); }, 30000));
+
+    const auto saved = temp / row.savedName;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (saved));
+    ASSERT_NE (reader, nullptr) << saved.getFullPathName();
+    EXPECT_EQ (reader->getFormatName(), row.formatName);
+    EXPECT_GE (reader->lengthInSamples, content->getPlayer().getLength());
+    EXPECT_EQ (reader->numChannels, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P (OutputTest, SaveFormats,
+                          ::testing::Values (SavedFormat { "take.flac", "take.flac", "FLAC file" },
+                                             SavedFormat { "take.ogg", "take.ogg", "Ogg-Vorbis file" },
+                                             SavedFormat { "take.aiff", "take.aiff", "AIFF file" },
+                                             SavedFormat { "take", "take.wav", "WAV file" }),
+                          [] (const auto& info) { return juce::File::createLegalFileName (info.param.savedName).replaceCharacter ('.', '_').toStdString(); });
