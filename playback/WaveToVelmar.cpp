@@ -462,7 +462,15 @@ int WaveToVelmar::runEngine (std::atomic<juce::int64>& position, juce::AudioBuff
         const auto frozen = freeze.load (relaxed);
 
         if (! frozen)
-            readPosition = advance (readPosition, framesWanted, backwards, looping);
+        {
+            const auto advanced = advance (readPosition, framesWanted, backwards, looping);
+
+            // Engine A's read wrapping round the range is the loop's beginning again.
+            if (looping && engine == engineA.get() && (backwards ? advanced > readPosition : advanced < readPosition))
+                loopWraps.fetch_add (1, relaxed);
+
+            readPosition = advanced;
+        }
 
         engine->setFreeze (frozen);
         engine->process();

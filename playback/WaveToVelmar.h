@@ -127,6 +127,10 @@ public:
     std::atomic<TransportState> state { stopped };
 
     std::atomic<bool> loop { false };
+
+    // How many times engine A's read has wrapped round the looped range, in either direction.
+    // Counted on the rendering thread; others poll it.
+    std::atomic<juce::uint32> loopWraps { 0 };
     std::atomic<float> pitchA { 0.0f }, pitchB { 0.0f };  // semitones
     std::atomic<float> speedControl { 0.0f };              // -24 ... 24
     std::atomic<float> mixAmount { 0.0f };                 // 0 = only A, 1 = only B
