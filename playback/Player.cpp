@@ -78,7 +78,6 @@ void Player::install (PreparedWave& prepared, const juce::File& file)
     }
 
     // `prepared` now holds the previous wave and engines, freed by the caller outside the lock.
-    waveSampleRate = prepared.sampleRate;
     currentFile = file;
 }
 
@@ -168,7 +167,7 @@ juce::Result Player::startStream (const juce::File& file)
         return juce::Result::fail ("nothing to record");
 
     // The file takes the device's blocks, so it runs at the device's rate.
-    const auto rate = outputSampleRate.value_or (waveSampleRate);
+    const auto rate = outputSampleRate.value_or (getWaveSampleRate());
     const auto opened = recorder.open (file, rate, adapter.getWave().getNumChannels());
 
     if (opened.wasOk())
@@ -203,7 +202,7 @@ std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, co
 
     // The engines run at the wave's rate, which is the device's unless a reload at a new device
     // rate failed.
-    return RenderFile::create (file, waveSampleRate, adapter.getWave().getNumChannels(), settings, result);
+    return RenderFile::create (file, getWaveSampleRate(), adapter.getWave().getNumChannels(), settings, result);
 }
 
 juce::Result Player::startRender (const juce::File& file, const OutputSettings& settings)

@@ -74,7 +74,7 @@ public:
     // The wave in memory, at the output rate, and the file it came from.
     bool hasWave() const noexcept { return adapter.getLength() > 0; }
     const juce::File& getCurrentFile() const noexcept { return currentFile; }
-    double getWaveSampleRate() const noexcept { return waveSampleRate; }
+    double getWaveSampleRate() const noexcept { return adapter.sampleRate; }
     const juce::AudioBuffer<float>& getWave() const noexcept { return adapter.getWave(); }
     juce::int64 getLength() const noexcept { return adapter.getLength(); }
 
@@ -157,7 +157,6 @@ private:
 
     std::optional<double> outputSampleRate;
     std::atomic<double> newDeviceRate { 0.0 }; // a device rate not yet applied, 0 when none
-    double waveSampleRate = 0.0;
     juce::File currentFile;
 
     juce::ListenerList<Listener> listeners;

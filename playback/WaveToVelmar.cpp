@@ -1,5 +1,6 @@
 #include "WaveToVelmar.h"
 
+#include "LoopSeam.h"
 #include "SpeedScale.h"
 
 #include <cmath>
@@ -103,6 +104,7 @@ void WaveToVelmar::installWave (PreparedWave& prepared)
     rangeStart.store (0, relaxed);
 
     std::swap (wave, prepared.wave);
+    std::swap (sampleRate, prepared.sampleRate);
     rangeEnd.store (wave.getNumSamples(), relaxed);
 
     std::swap (engineA, prepared.engineA);
@@ -324,6 +326,7 @@ int WaveToVelmar::gatherFrames (juce::int64 position, int framesWanted, bool bac
     const auto numChannels = wave.getNumChannels();
     const auto* const* channels = wave.asBuffer().getArrayOfReadPointers();
     const auto first = position - (steadyBackwards ? framesWanted - 1 : 0);
+    const LoopSeam seam (start, end, wave.getNumSamples(), sampleRate);
     int frames = 0;
 
     for (int i = 0; i < framesWanted; ++i)
@@ -333,6 +336,12 @@ int WaveToVelmar::gatherFrames (juce::int64 position, int framesWanted, bool bac
         if (looping)
         {
             index = wrapIntoRange (index, start, end);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                scratch[(size_t) (frames * numChannels + channel)] = seam.sample (channels[channel], index);
+
+            ++frames;
+            continue;
         }
         else if (backwards ? index <= start : index >= end)
         {

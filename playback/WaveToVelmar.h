@@ -117,6 +117,7 @@ public:
     std::atomic<juce::int64> positionB { 0 };
 
     Wave wave;                       // C channels x L samples at the device rate
+    double sampleRate = 0.0;         // the rate the wave and the engines run at
     // Allocated once at their largest shape (C at most maxChannels, runs at most
     // maxFramesPerRun samples), so no block size can make them grow on the audio thread.
     juce::AudioBuffer<float> blockA; // offline output of engine A
