@@ -3,7 +3,6 @@
 #include <cmath>
 
 LoopSeam::LoopSeam (juce::int64 start, juce::int64 end, juce::int64 waveLength, double sampleRate) noexcept
-    : topFadeStart (end), bottomFadeEnd (start)
 {
     const auto length = end - start;
 
@@ -15,25 +14,28 @@ LoopSeam::LoopSeam (juce::int64 start, juce::int64 end, juce::int64 waveLength, 
 
     inverseFadeLength = 1.0f / (float) fade;
 
+    if (end + fade <= waveLength && start < fade)
+    {
+        // The start of the range fades out of what follows its end.
+        fadeStart = start;
+        fadeEnd = start + fade;
+        fadeAtTop = false;
+        partnerBase = length;
+        return;
+    }
+
+    fadeStart = end - fade;
+    fadeEnd = end;
+
     if (start >= fade)
     {
         // The end of the range fades into what leads up to its start.
-        topFadeStart = end - fade;
-        topPartnerOffset = -length;
-        topHasPartner = true;
-    }
-    else if (end + fade <= waveLength)
-    {
-        // The start of the range fades out of what follows its end.
-        bottomFadeEnd = start + fade;
-        bottomPartnerOffset = length;
-        bottomHasPartner = true;
+        partnerBase = -length;
     }
     else
     {
-        // Nothing outside the range to cross into: out to silence at one end, in at the other.
-        topFadeStart = end - fade / 2;
-        bottomFadeEnd = start + fade / 2;
-        inverseFadeLength = 1.0f / (float) juce::jmax ((juce::int64) 1, fade / 2);
+        // No room outside the range: the end fades into the range's first samples backwards.
+        mirrored = true;
+        partnerBase = start + end - 1;
     }
 }

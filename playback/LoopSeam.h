@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cmath>
-
 // Makes the wrap of a looped range inaudible. Reading round a loop jumps from the sample before
 // the range end to the range start, a step as large as the material allows (a click at every
 // pass). Near one end of the range the read is therefore crossfaded over a few milliseconds with
@@ -30,29 +28,22 @@ public:
     // The value a looped read gives for wave index `index` (inside the range) of one channel.
     float sample (const float* channel, juce::int64 index) const noexcept
     {
-        if (index >= topFadeStart)
-            return blend (channel, index, (float) (index - topFadeStart) + 0.5f, topPartnerOffset, topHasPartner);
-
-        if (index < bottomFadeEnd)
-            return blend (channel, index, (float) (bottomFadeEnd - index) - 0.5f, bottomPartnerOffset, bottomHasPartner);
+        if (index >= fadeStart && index < fadeEnd)
+        {
+            const auto partner = channel[mirrored ? partnerBase - index : index + partnerBase];
+            const auto stepsToWrap = fadeAtTop ? (float) (fadeEnd - index) - 0.5f : (float) (index - fadeStart) + 0.5f;
+            const auto partnerWeight = 1.0f - stepsToWrap * inverseFadeLength;
+            return (1.0f - partnerWeight) * channel[index] + partnerWeight * partner;
+        }
 
         return channel[index];
     }
 
 private:
-    // stepsIntoFade counts from the inner edge of the fade towards the wrap.
-    float blend (const float* channel, juce::int64 index, float stepsIntoFade, juce::int64 partnerOffset,
-                 bool hasPartner) const noexcept
-    {
-        const auto angle = stepsIntoFade * inverseFadeLength * juce::MathConstants<float>::halfPi;
-        const auto partner = hasPartner ? channel[index + partnerOffset] : 0.0f;
-        return std::cos (angle) * channel[index] + std::sin (angle) * partner;
-    }
-
-    // Indices at or above topFadeStart, and below bottomFadeEnd, are faded; outside the fade
-    // zones the read is the wave itself.
-    juce::int64 topFadeStart, bottomFadeEnd;
-    juce::int64 topPartnerOffset = 0, bottomPartnerOffset = 0;
-    bool topHasPartner = false, bottomHasPartner = false;
+    // The faded indices [fadeStart, fadeEnd) lie at the top or the bottom of the range; each is
+    // mixed with the partner index + partnerBase, or partnerBase - index when mirrored.
+    juce::int64 fadeStart = 0, fadeEnd = 0;
+    juce::int64 partnerBase = 0;
+    bool fadeAtTop = true, mirrored = false;
     float inverseFadeLength = 0.0f;
 };

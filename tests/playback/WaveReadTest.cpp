@@ -1,7 +1,9 @@
 #include "AdapterTestSupport.h"
+#include "LoopSeam.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace AdapterTestSupport;
@@ -56,17 +58,33 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
         sawFinishing = sawFinishing || adapter.state.load() == WaveToVelmar::finishing;
     }
 
+    // A looped read crossfades the last few milliseconds before the range end into what leads up
+    // to its start (the range here has room before it); everywhere else it is the wave itself.
+    const auto rangeLength = (int) (row.end - row.start);
+    const auto seamStart = row.end - (juce::int64) std::ceil (LoopSeam::fadeSeconds * 48000.0);
+
     const auto checkFeed = [&] (const Velmar& engine, int count)
     {
         const auto pushed = pushedSamples (engine);
         ASSERT_GE ((int) pushed.size(), count);
 
         for (int i = 0; i < count; ++i)
-            ASSERT_EQ (pushed[(size_t) i], waveAt (adapter, row.expectedIndex (i)))
-                << "frame " << i << " fed sample " << pushed[(size_t) i] - 1000 << " instead of " << row.expectedIndex (i);
+        {
+            const auto index = row.expectedIndex (i);
+
+            if (row.loop && index >= seamStart)
+            {
+                const auto value = pushed[(size_t) i], own = waveAt (adapter, index), partner = waveAt (adapter, index - rangeLength);
+                ASSERT_TRUE (value >= partner - 0.5f && value <= own + 0.5f) << "frame " << i << " at " << index << ": " << value;
+            }
+            else
+            {
+                ASSERT_EQ (pushed[(size_t) i], waveAt (adapter, index))
+                    << "frame " << i << " fed sample " << pushed[(size_t) i] - 1000 << " instead of " << index;
+            }
+        }
     };
 
-    const auto rangeLength = (int) (row.end - row.start);
     checkFeed (*adapter.engineA, row.framesToCheck > 0 ? row.framesToCheck : rangeLength);
 
     if (row.framesToCheck == 0)
