@@ -87,10 +87,21 @@ void Player::setOutputSampleRate (double sampleRate)
 }
 
 //==============================================================================
+Player::TransportState Player::getState() const noexcept
+{
+    return pendingHalt.load() == Halt::stop ? WaveToVelmar::stopped : adapter.state.load();
+}
+
 void Player::play()
 {
     if (isRendering() || getState() != WaveToVelmar::stopped)
         return;
+
+    const juce::ScopedLock sl (callbackLock);
+
+    // A stop still fading out is overtaken: play starts the range afresh.
+    if (pendingHalt.load() == Halt::stop)
+        applyHalt (pendingHalt.exchange (Halt::none));
 
     adapter.setTransportState (WaveToVelmar::playing);
 }
@@ -103,13 +114,57 @@ void Player::finish()
 
 void Player::stop()
 {
-    if (! isRendering())
-        adapter.setTransportState (WaveToVelmar::stopped);
+    requestHalt (Halt::stop);
 }
 
 void Player::setPaused (bool shouldPause)
 {
-    adapter.paused = shouldPause;
+    if (shouldPause)
+    {
+        requestHalt (Halt::pause);
+        return;
+    }
+
+    // A pause that has not yet faded out is simply called off.
+    auto pausing = Halt::pause;
+    pendingHalt.compare_exchange_strong (pausing, Halt::none);
+    adapter.paused = false;
+}
+
+bool Player::isSounding() const noexcept
+{
+    return adapter.state.load() != WaveToVelmar::stopped && ! adapter.paused.load() && adapter.getLength() > 0;
+}
+
+void Player::requestHalt (Halt halt)
+{
+    // The audio thread fades the sound out before it halts; with no device, or nothing sounding,
+    // there is nothing to fade.
+    if (deviceRunning && isSounding() && ! isRendering())
+    {
+        pendingHalt = halt;
+        return;
+    }
+
+    const juce::ScopedLock sl (callbackLock);
+
+    // A render owns the adapter: its own start and end decide the transport.
+    if (adapterRendering)
+        return;
+
+    pendingHalt = Halt::none;
+    applyHalt (halt);
+}
+
+void Player::applyHalt (Halt halt)
+{
+    switch (halt)
+    {
+        case Halt::pause: adapter.paused = true; break;
+        case Halt::stop: adapter.setTransportState (WaveToVelmar::stopped); break;
+        case Halt::seek: adapter.setStartOrSeek (pendingSeek.load()); break;
+        case Halt::none: break;
+    }
 }
 
 void Player::setFreeze (bool shouldFreeze)
@@ -124,8 +179,16 @@ void Player::setLooping (bool shouldLoop)
 
 void Player::setStartOrSeek (juce::int64 sample)
 {
-    // The audio thread keeps its read positions for a whole block; the lock makes a seek land
-    // between blocks rather than be overwritten by the block in flight.
+    if (isRunning() && ! isRendering())
+    {
+        // A seek while the sound runs fades out at the old position first.
+        pendingSeek = sample;
+        requestHalt (Halt::seek);
+        return;
+    }
+
+    // The audio thread keeps its read positions for a whole block; the lock makes a range edit
+    // land between blocks rather than be overwritten by the block in flight.
     const juce::ScopedLock sl (callbackLock);
 
     if (! adapterRendering)
@@ -253,6 +316,7 @@ void Player::cancelRender()
 void Player::handOverAdapter (bool toRender)
 {
     const juce::ScopedLock sl (callbackLock);
+    applyHalt (pendingHalt.exchange (Halt::none));
     adapterRendering = toRender;
 }
 
@@ -271,6 +335,12 @@ void Player::finishRendering()
 //==============================================================================
 void Player::prepareToPlay (int, double sampleRate)
 {
+    {
+        const juce::ScopedLock sl (callbackLock);
+        ramp.prepare (sampleRate);
+        deviceRunning = true;
+    }
+
     newDeviceRate = sampleRate;
 
     // A device may start from another thread; the reload a new rate needs is then done on the
@@ -308,6 +378,13 @@ void Player::applyNewOutputRate()
 
 void Player::releaseResources()
 {
+    {
+        // No more callbacks will come to finish a fade.
+        const juce::ScopedLock sl (callbackLock);
+        deviceRunning = false;
+        applyHalt (pendingHalt.exchange (Halt::none));
+    }
+
     stop();
     stopStream();
 }
@@ -321,12 +398,16 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
     if (adapterRendering)
     {
         block.clearActiveBufferRegion();
+        ramp.silenced();
         return false;
     }
 
-    if (adapter.state.load() == WaveToVelmar::stopped || adapter.paused.load())
+    if (! isSounding())
     {
+        // Nothing is heard, so a halt still waiting has nothing to fade.
+        applyHalt (pendingHalt.exchange (Halt::none));
         block.clearActiveBufferRegion();
+        ramp.silenced();
         return false;
     }
 
@@ -334,6 +415,18 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         return false;
 
     adapter.renderNextBlock (block);
+
+    if (const auto halt = pendingHalt.exchange (Halt::none); halt != Halt::none)
+    {
+        ramp.fadeOut (block);
+        applyHalt (halt);
+    }
+    else
+    {
+        ramp.fadeInIfDue (block);
+    }
+
+    // The stream takes what is heard, fades included.
     recorder.write (block);
     return true;
 }

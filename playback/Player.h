@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputRamp.h"
 #include "ProgressMonitor.h"
 #include "RenderFile.h"
 #include "RenderJob.h"
@@ -84,14 +85,16 @@ public:
     std::optional<double> getOutputSampleRate() const noexcept { return outputSampleRate; }
 
     // Transport. play starts the range from its boundary when stopped; finish lets the engines'
-    // tails play out, then stops; stop is at once. Nothing moves while a render runs.
+    // tails play out, then stops; stop is at once. Nothing moves while a render runs. While a
+    // device plays, stop, pause and a seek let the sound fade out over a few milliseconds on the
+    // audio thread before they take hold; the player reports them as done at once.
     void play();
     void finish();
     void stop();
-    TransportState getState() const noexcept { return adapter.state.load(); }
+    TransportState getState() const noexcept;
     bool isRunning() const noexcept { return getState() != WaveToVelmar::stopped; }
     void setPaused (bool shouldPause);
-    bool isPaused() const noexcept { return adapter.paused.load(); }
+    bool isPaused() const noexcept { return adapter.paused.load() || pendingHalt.load() == Halt::pause; }
     void setFreeze (bool shouldFreeze);
     void setLooping (bool shouldLoop);
 
@@ -143,6 +146,19 @@ private:
     void handOverAdapter (bool toRender);
     void applyNewOutputRate();
 
+    // What the audio thread is asked to do once it has faded the sound out.
+    enum class Halt
+    {
+        none,
+        pause,
+        stop,
+        seek
+    };
+
+    bool isSounding() const noexcept;
+    void requestHalt (Halt halt);
+    void applyHalt (Halt halt); // under callbackLock
+
     juce::AudioFormatManager formatManager;
     WaveToVelmar adapter;
     StreamRecorder recorder;
@@ -154,6 +170,12 @@ private:
     juce::CriticalSection callbackLock;
     // Set, under callbackLock, while a render owns the adapter: the device then plays silence.
     bool adapterRendering = false;
+
+    // Between prepareToPlay and releaseResources a device calls back, so halts can wait for it.
+    bool deviceRunning = false;
+    std::atomic<Halt> pendingHalt { Halt::none };
+    std::atomic<juce::int64> pendingSeek { 0 };
+    OutputRamp ramp; // audio thread
 
     std::optional<double> outputSampleRate;
     std::atomic<double> newDeviceRate { 0.0 }; // a device rate not yet applied, 0 when none

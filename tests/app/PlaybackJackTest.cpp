@@ -95,6 +95,48 @@ TEST_F (PlaybackJackTest, PauseSilencesAtOnceAndResumesWhereItStopped)
     EXPECT_NEAR (peak (resumed), 480.0, 480.0 * pitchTolerance);
 }
 
+TEST_F (PlaybackJackTest, PauseAndResumeFadeInsteadOfCutting)
+{
+    // A 1 kHz tone: a millisecond holds one whole cycle, so its loudness over any millisecond is
+    // the same whatever the phase at which a pause cuts in.
+    load ({ { 1000.0, 4.0 } });
+    startPlaying();
+    wait (0.5);
+
+    // From a tenth of a second before the press: the fade starts with the next block.
+    const auto from = capture->getNumFramesRecorded() - (int) (0.1 * rate);
+    click (pauseButton());
+    wait (0.3);
+    click (pauseButton());
+    wait (0.3);
+    const auto heard = capture->getChannel (0, from, capture->getNumFramesRecorded());
+
+    // The pause: the longest stretch of exact silence.
+    size_t silenceStart = 0, silenceEnd = 0;
+
+    for (size_t i = 0, runStart = 0; i < heard.size(); ++i)
+    {
+        if (heard[i] != 0.0f)
+            runStart = i + 1;
+        else if (i + 1 - runStart > silenceEnd - silenceStart)
+            silenceStart = runStart, silenceEnd = i + 1;
+    }
+
+    constexpr size_t millisecond = 48;
+    ASSERT_GE (silenceEnd - silenceStart, (size_t) (0.2 * rate)) << "the pause ends in exact silence";
+    ASSERT_GE (silenceStart, 12 * millisecond);
+    ASSERT_LE (silenceEnd + 12 * millisecond, heard.size()) << "and the tone comes back";
+
+    const auto level = [&] (size_t start) { return rms (std::vector<float> (heard.begin() + (long) start, heard.begin() + (long) (start + millisecond))); };
+
+    // Over the last millisecond before the silence, and the first after it, a 5 ms fade has the
+    // tone at a fifth of its level or less; a cut leaves it at full level. Compared with the level
+    // ten milliseconds further from the pause.
+    EXPECT_LT (level (silenceStart - millisecond), 0.25 * level (silenceStart - 11 * millisecond)) << "fade out";
+    EXPECT_LT (level (silenceEnd), 0.25 * level (silenceEnd + 10 * millisecond)) << "fade in";
+    EXPECT_GT (level (silenceEnd + 10 * millisecond), audibleRms);
+}
+
 TEST_F (PlaybackJackTest, LoopWrapsFromTheRangeEndBackToItsStart)
 {
     // Half a second of 480 Hz then half a second of 960 Hz: with loop on (the default) the

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // The player without a window, as the app and velmar-render use it: loads and renders run on
 // threads of their own, report back on the message thread, can be cancelled, and never leave the
 // player half changed.
@@ -182,3 +184,62 @@ TEST_F (PlayerTest, ACancelledRenderLeavesNoFileBehindAndAnExistingOneUntouched)
     EXPECT_EQ (temp.get().getNumberOfChildFiles (juce::File::findFiles, "*"), 2) << "the tone and the earlier render, no temporary";
     EXPECT_EQ (player.getState(), WaveToVelmar::stopped);
 }
+
+// With a device running, a pause, a stop or a seek fades the block in flight out to exact silence
+// instead of cutting it, and sound that starts again fades in.
+enum class Halt
+{
+    pause,
+    stop,
+    seek
+};
+
+class PlayerFades : public PlayerTest, public ::testing::WithParamInterface<Halt>
+{
+};
+
+TEST_P (PlayerFades, HaltsFadeOutAndTheNextSoundFadesIn)
+{
+    // 1 kHz: every 48 samples hold a whole cycle, so a stretch's loudness does not depend on phase.
+    ASSERT_TRUE (player.loadNow (ToneFiles::write (temp / "tone.wav", 2, rate, { { 1000.0, 2.0 } })).wasOk());
+    player.prepareToPlay (512, rate);
+    player.play();
+
+    juce::AudioBuffer<float> block (2, 512);
+    const juce::AudioSourceChannelInfo info (&block, 0, 512);
+
+    for (int b = 0; b < 20; ++b)
+        player.getNextAudioBlock (info);
+
+    const auto halt = GetParam();
+
+    if (halt == Halt::pause)
+        player.setPaused (true);
+    else if (halt == Halt::stop)
+        player.stop();
+    else
+        player.setStartOrSeek (30000);
+
+    EXPECT_TRUE (player.getNextAudioBlock (info)) << "the block in flight still plays, fading";
+    const auto ramp = (int) std::ceil (OutputRamp::rampSeconds * rate);
+
+    // Full level at its start, falling to nothing over the ramp, and exact silence after it.
+    EXPECT_GT (block.getRMSLevel (0, 0, 48), 0.25f);
+    EXPECT_LT (block.getRMSLevel (0, ramp - 48, 48), 0.1f);
+    EXPECT_EQ (block.getMagnitude (0, ramp, 512 - ramp), 0.0f);
+
+    if (halt == Halt::pause)
+        player.setPaused (false);
+    else if (halt == Halt::stop)
+        player.play();
+
+    player.getNextAudioBlock (info);
+
+    // The sound comes back from nothing: quiet over its first 48 samples, full after the ramp.
+    EXPECT_LT (block.getRMSLevel (0, 0, 48), 0.1f);
+    EXPECT_GT (block.getRMSLevel (0, ramp, 48), 0.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P (PlayerTest, PlayerFades, ::testing::Values (Halt::pause, Halt::stop, Halt::seek),
+                          [] (const auto& info)
+                          { return info.param == Halt::pause ? "Pause" : info.param == Halt::stop ? "Stop" : "Seek"; });
