@@ -16,11 +16,18 @@ protected:
 
     explicit JackContentFixture (double captureSeconds) : captureSeconds (captureSeconds) {}
 
-    static void SetUpTestSuite() { server = std::make_unique<JackServer> ((int) rate, blockSize); }
+    static void SetUpTestSuite()
+    {
+        // The content is a window's; without a display the framework cannot make it.
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+            server = std::make_unique<JackServer> ((int) rate, blockSize);
+    }
     static void TearDownTestSuite() { server = nullptr; }
 
     void SetUp() override
     {
+        ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+            << "these tests need an X display: run them under xvfb-run (./velmar.sh test does)";
         ASSERT_TRUE (server != nullptr && server->isRunning()) << "jackd with the dummy backend could not be started";
         ContentFixture::SetUp();
 

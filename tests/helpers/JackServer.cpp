@@ -4,11 +4,9 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -51,15 +49,27 @@ JackServer::JackServer (int sampleRate, int blockSize)
         argv.push_back (const_cast<char*> (arg.toRawUTF8()));
     argv.push_back (nullptr);
 
-    // jackd's chatter would bury the test output.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto spawned = posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
+    const auto testProcess = getpid();
+    pid = fork();
 
-    if (spawned != 0)
+    if (pid == 0)
+    {
+        // The server ends with the test however the test ends (a crash, a kill): an orphaned
+        // server keeps its name and its shared memory, and JACK admits only a few at once.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+        if (getppid() != testProcess)
+            _exit (1);
+
+        // jackd's chatter would bury the test output.
+        const auto devNull = open ("/dev/null", O_WRONLY);
+        dup2 (devNull, STDOUT_FILENO);
+        dup2 (devNull, STDERR_FILENO);
+        execvp ("jackd", argv.data());
+        _exit (127);
+    }
+
+    if (pid < 0)
     {
         pid = -1;
         return;
