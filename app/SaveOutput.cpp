@@ -18,7 +18,8 @@ void MainContentComponent::saveOutputClicked()
     closeSettingsWindows();
 
     saveChooser = makeSaveChooser (OutputFormat::fileWildcard());
-    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
                               [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (
                                   const juce::FileChooser& chooser)
                               {

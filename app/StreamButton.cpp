@@ -35,7 +35,8 @@ void MainContentComponent::streamButtonClicked()
 
     // The stream must stay a valid file after every block, which only WAV does.
     saveChooser = makeSaveChooser ("*.wav");
-    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
                               [this] (const juce::FileChooser& chooser)
                               {
                                   if (const auto file = chooser.getResult(); file != juce::File())

@@ -224,10 +224,32 @@ void Player::setMix (float amount)
 }
 
 //==============================================================================
+bool Player::isCurrentFile (const juce::File& file) const
+{
+    if (currentFile == juce::File() || ! file.existsAsFile())
+        return false;
+
+    // The same file under another name (a link) is the same file too.
+    return file == currentFile || file.getLinkedTarget() == currentFile.getLinkedTarget()
+           || file.getFileIdentifier() == currentFile.getFileIdentifier();
+}
+
+juce::Result Player::refuseCurrentFile (const juce::File& file) const
+{
+    if (! isCurrentFile (file))
+        return juce::Result::ok();
+
+    return juce::Result::fail (file.getFullPathName() + ": this is the file being played. Writing to it would destroy "
+                               "the original recording; choose another name.");
+}
+
 juce::Result Player::startStream (const juce::File& file)
 {
     if (! hasWave() || isStreaming() || isRendering())
         return juce::Result::fail ("nothing to record");
+
+    if (const auto refused = refuseCurrentFile (file); refused.failed())
+        return refused;
 
     // The file takes the device's blocks, so it runs at the device's rate.
     const auto rate = outputSampleRate.value_or (getWaveSampleRate());
@@ -262,6 +284,9 @@ std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, co
         result = juce::Result::fail ("no file is loaded");
         return nullptr;
     }
+
+    if (result = refuseCurrentFile (file); result.failed())
+        return nullptr;
 
     // The engines run at the wave's rate, which is the device's unless a reload at a new device
     // rate failed.

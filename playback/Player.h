@@ -113,7 +113,8 @@ public:
     void setMix (float amount);
 
     // The live stream: every block heard from now on, while playing, into a WAV file at the
-    // device rate. It closes by itself when playback stops.
+    // device rate. It closes by itself when playback stops. Neither the stream nor a render
+    // writes onto the file being played: that would destroy the user's original.
     juce::Result startStream (const juce::File& file);
     void stopStream();
     bool isStreaming() const noexcept { return recorder.isOpen(); }
@@ -138,6 +139,8 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
 
+    bool isCurrentFile (const juce::File& file) const;
+    juce::Result refuseCurrentFile (const juce::File& file) const;
     void startLoading (const juce::File& file);
     void finishLoading();
     void install (PreparedWave& prepared, const juce::File& file);

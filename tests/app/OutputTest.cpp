@@ -281,3 +281,54 @@ INSTANTIATE_TEST_SUITE_P (OutputTest, SaveFormats,
                                              SavedFormat { "take.aiff", "take.aiff", "AIFF file" },
                                              SavedFormat { "take", "take.wav", "WAV file" }),
                           [] (const auto& info) { return juce::File::createLegalFileName (info.param.savedName).replaceCharacter ('.', '_').toStdString(); });
+
+// Neither output writes onto the file being played: the wave in memory would survive, the user's
+// original would not.
+class OutputOntoTheSource : public OutputTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (OutputOntoTheSource, IsRefusedAndLeavesTheFileAsItWas)
+{
+    const bool streaming = GetParam();
+    const auto source = content->getPlayer().getCurrentFile();
+    juce::MemoryBlock before;
+    ASSERT_TRUE (source.loadFileAsData (before));
+
+    EXPECT_FALSE (streaming ? content->startStream (source) : content->renderToFile (source));
+    pumpUntil ([this] { return ! content->getPlayer().isRendering(); }, 10000);
+    pumpMessages (50);
+
+    auto* alert = showingAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (alert->getDescription().contains ("being played")) << alert->getDescription();
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (source.loadFileAsData (after));
+    EXPECT_TRUE (before == after) << "the original is untouched";
+    EXPECT_EQ (streamButton().getButtonText(), "stream output");
+}
+
+INSTANTIATE_TEST_SUITE_P (OutputTest, OutputOntoTheSource, ::testing::Bool(),
+                          [] (const auto& info) { return info.param ? "Stream" : "Save"; });
+
+TEST_F (OutputDialogs, SavingOverAnExistingFileAsksFirst)
+{
+    const auto target = temp / "earlier.wav";
+    ASSERT_TRUE (target.replaceWithText ("an earlier take"));
+
+    click (saveButton());
+    auto* browser = showingSaveDialog();
+    ASSERT_NE (browser, nullptr);
+    saveAs (*browser, target);
+
+    // The dialog asks; the answer "Cancel" keeps the earlier file.
+    auto* question = showingAlert();
+    ASSERT_NE (question, nullptr) << "no question before overwriting";
+    EXPECT_TRUE (question->getDescription().contains ("earlier.wav")) << question->getDescription();
+    question->exitModalState (0);
+    pumpMessages (100);
+
+    EXPECT_EQ (target.loadFileAsString(), "an earlier take");
+    EXPECT_FALSE (content->getPlayer().isRendering());
+}

@@ -260,3 +260,62 @@ TEST_F (RenderToolTest, HelpPrintsUsageAndSucceeds)
         EXPECT_TRUE (run.text.contains (option)) << option;
 }
 } // namespace
+
+//==============================================================================
+// A negative --speed always plays backwards, the slowest backwards speed included. Judged by the
+// direction itself: a tone followed by silence, played backwards, has its sound at the end.
+struct DirectionCase
+{
+    const char* name;
+    const char* speed;
+    bool backwards;
+};
+
+class RenderDirections : public RenderToolTest, public ::testing::WithParamInterface<DirectionCase>
+{
+};
+
+TEST_P (RenderDirections, FollowTheSignOfTheSpeed)
+{
+    const auto& row = GetParam();
+    auto material = tone (1, fileRate, fileLength);
+    material.clear (0, fileLength / 2, fileLength / 2); // the tone's first half, then silence
+    const auto input = folder / "half.wav";
+    ASSERT_TRUE (WavFiles::write (input, material, fileRate));
+
+    const auto run = runRender ({ input.getFullPathName(), output.getFullPathName(), "--speed", row.speed });
+    ASSERT_EQ (run.exitCode, 0) << run.text;
+
+    const auto written = WavFiles::read (output);
+    ASSERT_TRUE (written.valid);
+    const auto half = written.audio.getNumSamples() / 2;
+    const auto first = written.audio.getRMSLevel (0, 0, half), second = written.audio.getRMSLevel (0, half, half);
+
+    // The loud half carries the tone; the other holds the silence and, at slow speeds, the first
+    // stretch of the tone too (the halves of the output are not the halves of the input) and the
+    // engine's tail. Twice the level tells them apart at every speed here.
+    EXPECT_EQ (second > first, row.backwards) << "rms of the first half " << first << ", of the second " << second;
+    EXPECT_GT (juce::jmax (first, second), 2.0f * juce::jmin (first, second));
+}
+
+INSTANTIATE_TEST_SUITE_P (Speeds, RenderDirections,
+                          ::testing::Values (DirectionCase { "Forwards25", "25", false },
+                                             DirectionCase { "Backwards25", "-25", true },
+                                             DirectionCase { "Backwards60", "-60%", true },
+                                             DirectionCase { "Backwards100", "-100", true },
+                                             DirectionCase { "Forwards100", "100", false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (RenderToolTest, RefusesToWriteOverItsInput)
+{
+    juce::MemoryBlock before;
+    ASSERT_TRUE (stereo.loadFileAsData (before));
+
+    const auto run = runRender ({ stereo.getFullPathName(), stereo.getFullPathName() });
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.text.contains ("being played")) << run.text;
+    juce::MemoryBlock after;
+    ASSERT_TRUE (stereo.loadFileAsData (after));
+    EXPECT_TRUE (before == after) << "the input is untouched";
+}
