@@ -102,6 +102,7 @@ private:
     void streamClosed (const juce::File&, juce::int64 lostSamples) override;
 
     void handlePlayButton();
+    void showNoOutputDevice();
     void openFileFromChooser();
     void showLoadedWave();
     void showLoadError (const juce::File& file, const juce::String& reason);

@@ -52,6 +52,15 @@ void MainContentComponent::handlePlayButton()
 {
     if (! player.isRunning())
     {
+        // Playing into nothing would look like playing: the button would say "stop" while
+        // nothing sounds and the needle stands still.
+        if (deviceManager.getCurrentAudioDevice() == nullptr)
+        {
+            playButton.setToggleState (false, juce::dontSendNotification);
+            showNoOutputDevice();
+            return;
+        }
+
         player.play();
         freezeButton.setToggleState (false, juce::sendNotificationSync);
         pauseButton.setToggleState (false, juce::sendNotificationSync);
@@ -63,4 +72,14 @@ void MainContentComponent::handlePlayButton()
     player.finish();
     freezeButton.setToggleState (false, juce::sendNotificationSync);
     pauseButton.setToggleState (false, juce::sendNotificationSync);
+}
+
+void MainContentComponent::showNoOutputDevice()
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "No audio output device",
+                                            "Velmar has no sound output to play through.\n\n"
+                                            "Start a JACK server, or choose an output device under \"settings\", "
+                                            "then press play again. Loading files and \"save output\" work "
+                                            "without one.",
+                                            "OK");
 }

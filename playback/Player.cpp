@@ -131,6 +131,14 @@ void Player::setPaused (bool shouldPause)
     adapter.paused = false;
 }
 
+bool Player::isDeviceCallingBack() const noexcept
+{
+    // A device that has not called for this long is stopped or stalled; waiting for it to fade
+    // would leave a pause or a stop undone.
+    constexpr juce::uint32 callbackGapMs = 200;
+    return deviceRunning && juce::Time::getMillisecondCounter() - lastCallbackMs.load() < callbackGapMs;
+}
+
 bool Player::isSounding() const noexcept
 {
     return adapter.state.load() != WaveToVelmar::stopped && ! adapter.paused.load() && adapter.getLength() > 0;
@@ -138,9 +146,9 @@ bool Player::isSounding() const noexcept
 
 void Player::requestHalt (Halt halt)
 {
-    // The audio thread fades the sound out before it halts; with no device, or nothing sounding,
-    // there is nothing to fade.
-    if (deviceRunning && isSounding() && ! isRendering())
+    // The audio thread fades the sound out before it halts; with no device calling back, or
+    // nothing sounding, there is nothing to fade.
+    if (isDeviceCallingBack() && isSounding() && ! isRendering())
     {
         pendingHalt = halt;
         return;
@@ -419,6 +427,7 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
     // Real-time: no allocation, no file access; callbackLock is only ever held by the message
     // thread for constant-time hand-overs.
     const juce::ScopedLock sl (callbackLock);
+    lastCallbackMs = juce::Time::getMillisecondCounter();
 
     if (adapterRendering)
     {

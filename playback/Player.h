@@ -159,6 +159,7 @@ private:
     };
 
     bool isSounding() const noexcept;
+    bool isDeviceCallingBack() const noexcept;
     void requestHalt (Halt halt);
     void applyHalt (Halt halt); // under callbackLock
 
@@ -174,8 +175,9 @@ private:
     // Set, under callbackLock, while a render owns the adapter: the device then plays silence.
     bool adapterRendering = false;
 
-    // Between prepareToPlay and releaseResources a device calls back, so halts can wait for it.
+    // Between prepareToPlay and releaseResources a device may call back, so halts can wait for it.
     bool deviceRunning = false;
+    std::atomic<juce::uint32> lastCallbackMs { 0 }; // when the device last called, audio thread
     std::atomic<Halt> pendingHalt { Halt::none };
     std::atomic<juce::int64> pendingSeek { 0 };
     OutputRamp ramp; // audio thread
