@@ -70,6 +70,9 @@ struct EngineState
     float currentPitch = 1.0f;
     float headSpeed = 1.0f;
     int primeCountdown = 0;
+    // Set by reset: the priming tags still wait for the speed and pitch of the first frame
+    // pushed, so the order of reset and the setters does not change the output.
+    bool primingTagsPending = false;
     int renormalisationCounter = 0;  // samples since the last phasor renormalisation
 
     // Work done since creation (never reset): transforms run, counted per channel and band,

@@ -31,9 +31,12 @@ public:
     int hop() { return state().hopSize; }
     int fftSize() { return state().fftSize; }
 
-    // Pushes `frames` frames of the sine without processing.
+    // Pushes `frames` frames of the sine without processing. Nothing asked, nothing pushed:
+    // the engine answers 0 while the input it holds covers its next hop.
     int push (int frames)
     {
+        if (frames == 0)
+            return VelmarStatus::ok;
         std::vector<float> block ((size_t) frames * (size_t) numChannels);
         for (int k = 0; k < frames; ++k)
             for (int ch = 0; ch < numChannels; ++ch)
@@ -240,10 +243,11 @@ TEST (Freeze, HoldsTheInputAndAddsOneHopPerProcess)
         EXPECT_EQ (caller.engine().flush(), 0);
         EXPECT_EQ (caller.state().inputAvailable, held);
 
-        // Thawed, the held input is consumed again.
+        // Thawed, the held input is consumed again (the hop pushed while frozen may already
+        // cover the next request, which then asks for nothing).
         caller.engine().setFreeze (false);
         const int needed = caller.engine().getFramesNeeded();
-        EXPECT_GT (needed, 0);
+        EXPECT_GE (needed, 0);
         caller.push (needed);
         caller.engine().process();
         EXPECT_LT (caller.state().inputAvailable, held + needed);
@@ -262,9 +266,11 @@ TEST (OutputRing, ACallerThatNeverPullsCannotOverrunIt)
         caller.engine().process();
         ASSERT_LE (caller.engine().getOutputAvailable(), EngineState::ringSize) << round;
     }
-    // More was pushed than the output ring holds: the rest waits in the input ring.
-    ASSERT_GT (caller.pushed, (long) EngineState::ringSize);
-    EXPECT_GT (caller.state().inputAvailable, hop);
+    // Once the output ring is full the input held covers the next hop, so the engine asks
+    // for nothing more until the caller pulls; what it holds waits in the input ring.
+    ASSERT_GT (caller.pushed, (long) EngineState::ringSize - 2 * hop);
+    EXPECT_EQ (caller.engine().getFramesNeeded(), 0);
+    EXPECT_GE (caller.state().inputAvailable, hop);
 
     // Nothing is lost once the caller pulls again.
     for (int round = 0; round < 8 && caller.state().inputAvailable >= hop; ++round)
@@ -288,7 +294,7 @@ TEST (TinySpeed, StillAnswersAndStopsAtAFullOutputRing)
         for (int round = 0; round < 3; ++round)
         {
             const int needed = caller.engine().getFramesNeeded();
-            EXPECT_GT (needed, 0);
+            EXPECT_GE (needed, 0);
             caller.push (needed);
             caller.engine().process();
             EXPECT_LE (caller.engine().getOutputAvailable(), EngineState::ringSize);
