@@ -74,6 +74,12 @@ struct EngineState
     // pushed, so the order of reset and the setters does not change the output.
     bool primingTagsPending = false;
     int renormalisationCounter = 0;  // samples since the last phasor renormalisation
+    // Analysis steps since the last reset, and the step and factor that fhtMagnForm and
+    // bassMagnForm were corrected for: the correction depends on nothing else, so repeated
+    // synthesis steps between analyses reuse it (-1: not computed since the reset).
+    int64_t analysisCount = 0;
+    int64_t formantAnalysis = -1;
+    float formantFactorUsed = 1.0f;
 
     // Work done since creation (never reset): transforms run, counted per channel and band,
     // so a benchmark can time exactly the same transforms elsewhere.

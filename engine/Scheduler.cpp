@@ -68,6 +68,10 @@ double hopRatioSum (const EngineState& s, int offset)
 
 void analyseOneStep (EngineState& s)
 {
+    // Frames are windowed only for the steps that analyse them: a hop that repeats the
+    // last analysis (time-stretch) loads its input but never reads these frames.
+    windowAnalysisFrames (s);
+    ++s.analysisCount;
     analyseMainBand (s);
     analyseBassBand (s);
     advanceMainPhases (s);
@@ -149,10 +153,11 @@ void resetEngineState (EngineState& s)
         zero (s.bassInputPhase[ch], 2 * b);
         zero (s.bassOutputPhase[ch], 2 * b);
         zero (s.inputFeed[ch], EngineState::ringSize);
-        zero (s.outputFeed[ch], EngineState::ringSize);
     }
     s.renormalisationCounter = 0;
     s.headSpeed = 1.0f;
+    s.analysisCount = 0;
+    s.formantAnalysis = -1;
 
     const SampleTag primingTag { s.speed, s.pitchRatio, 0 };
     fillTags (s.tagDataOutput.get(), n, primingTag);
@@ -202,7 +207,12 @@ void loadAnalysisFrames (EngineState& s)
     {
         std::copy_n (s.tagDataInput.get() + from, length, s.tagDataOutput.get() + offset);
     });
+}
 
+void windowAnalysisFrames (EngineState& s)
+{
+    const int analysisRing = 2 * s.fftSize;
+    const int oldest = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         const float* ring = s.inBuff[ch].get();

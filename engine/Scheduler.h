@@ -16,8 +16,12 @@ void resetEngineState (EngineState& s);
 void stampPrimingTags (EngineState& s, float speed, float pitch);
 
 // Copies the next hop from the input ring into the analysis ring (without advancing either)
-// and cuts the windowed main and bass frames from it. Does nothing without a full hop.
+// and the tags of the oldest N positions into tagDataOutput. Does nothing without a full hop.
 void loadAnalysisFrames (EngineState& s);
+
+// Cuts the windowed main and bass frames from the oldest positions of the analysis ring
+// once the loaded hop is counted in; run by each analysis step, right before it.
+void windowAnalysisFrames (EngineState& s);
 
 // Input frames the next process call needs before it can produce output; 0 while frozen,
 // and 0 while the input already held covers the next hop (process then runs on with it).
