@@ -21,26 +21,36 @@ constexpr float envelopeFloor = 0.01f;
 // channels run side by side so that their independent recurrences overlap in the pipeline;
 // each channel's arithmetic is exactly that of a pass of its own. The forward pass floors
 // the envelope, while the running value carries on from the unfloored one.
+// e + ((p - e) c + bias) is computed as p c + (e (1 - c) + bias): the recurrence through p
+// is then one multiply and one add long instead of four dependent operations. It rounds
+// differently from the literal form; tests/engine/LiteralReferenceTest holds the output
+// within 100 dB of the literal engine.
 void smoothEnvelopes (float* const* envelopes, int numChannels, const float* cutoff, int count) noexcept
 {
     float p[EngineState::maxChannels] = {};
     for (int j = count - 1; j >= 0; --j)
+    {
+        const float c = cutoff[j], keep = 1.0f - c;
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float& e = envelopes[ch][j];
-            e = e + ((p[ch] - e) * cutoff[j] + smoothingBias);
+            e = p[ch] * c + (e * keep + smoothingBias);
             p[ch] = e;
         }
+    }
 
     std::fill (p, p + numChannels, 0.0f);
     for (int j = 0; j < count; ++j)
+    {
+        const float c = cutoff[j], keep = 1.0f - c;
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float& e = envelopes[ch][j];
-            e = e + ((p[ch] - e) * cutoff[j] + smoothingBias);
+            e = p[ch] * c + (e * keep + smoothingBias);
             p[ch] = e;
             e = e < envelopeFloor ? envelopeFloor : e;
         }
+    }
 }
 
 // The envelope read at a fractional bin, or the floor beyond `readableBins` - 1.
