@@ -24,6 +24,8 @@ struct Float1
 
     static Float1 load (const float* p) noexcept { return { *p }; }
     static Float1 broadcast (float x) noexcept { return { x }; }
+    // Value `value` of a twiddle group (four lanes a value, Part 1.3's table regrouped).
+    static Float1 twiddle (const float* t, int value) noexcept { return load (t + value * 4); }
     void store (float* p) const noexcept { *p = v; }
     Float1 reversed() const noexcept { return *this; }
 
@@ -34,6 +36,9 @@ struct Float1
     friend Float1 operator- (Float1 a, Float1 b) noexcept { return { a.v - b.v }; }
     friend Float1 operator* (Float1 a, Float1 b) noexcept { return { a.v * b.v }; }
     friend Float1 operator/ (Float1 a, Float1 b) noexcept { return { a.v / b.v }; }
+    // a b + c and a b - c, rounded twice (wider lanes may fuse them).
+    friend Float1 mulAdd (Float1 a, Float1 b, Float1 c) noexcept { return a * b + c; }
+    friend Float1 mulSub (Float1 a, Float1 b, Float1 c) noexcept { return a * b - c; }
     friend Float1 squareRoot (Float1 a) noexcept { return { std::sqrt (a.v) }; }
     friend Float1 select (Mask m, Float1 ifSet, Float1 otherwise) noexcept { return m ? ifSet : otherwise; }
     // A single lane is its own transpose.
@@ -50,6 +55,7 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    static Float4 twiddle (const float* t, int value) noexcept { return load (t + value * 4); }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     Float4 reversed() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
 
@@ -68,6 +74,8 @@ struct Float4
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
     friend Float4 operator/ (Float4 a, Float4 b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+    friend Float4 mulAdd (Float4 a, Float4 b, Float4 c) noexcept { return a * b + c; }
+    friend Float4 mulSub (Float4 a, Float4 b, Float4 c) noexcept { return a * b - c; }
     friend Float4 squareRoot (Float4 a) noexcept { return { _mm_sqrt_ps (a.v) }; }
     friend Float4 select (Mask m, Float4 ifSet, Float4 otherwise) noexcept
     {
@@ -88,6 +96,7 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    static Float4 twiddle (const float* t, int value) noexcept { return load (t + value * 4); }
     void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
     Float4 reversed() const noexcept { return { { v[3], v[2], v[1], v[0] } }; }
 
@@ -108,6 +117,8 @@ struct Float4
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
     friend Float4 operator/ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
+    friend Float4 mulAdd (Float4 a, Float4 b, Float4 c) noexcept { return a * b + c; }
+    friend Float4 mulSub (Float4 a, Float4 b, Float4 c) noexcept { return a * b - c; }
     friend Float4 squareRoot (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::sqrt (x); }); }
     friend Float4 select (Mask m, Float4 ifSet, Float4 otherwise) noexcept
     {

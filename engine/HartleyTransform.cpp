@@ -1,8 +1,10 @@
 #include "HartleyTransform.h"
 
 #include "BinLanes.h"
+#include "RadixFourButterfly.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <type_traits>
@@ -118,61 +120,7 @@ void firstPassOfEight (float* x, int size) noexcept
     });
 }
 
-// Bit reversal leaves the four quarter transforms of a block in the order of the input
-// residues 0, 2, 1, 3 (mod 4), hence a0 at quarter 0, a2 at quarter 1, a1 at quarter 2.
-// Index 0 covers bins 0 and quarter/2, whose twiddles are 0 and pi/4.
-void butterflyWithoutTwiddle (float* b, int quarter) noexcept
-{
-    const int f = quarter, h = quarter / 2;
-    {
-        const float a0 = b[0], a2 = b[f], a1 = b[2 * f], a3 = b[3 * f];
-        const float s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = a1 - a3;
-        b[0] = s02 + s13;
-        b[f] = d02 + d13;
-        b[2 * f] = s02 - s13;
-        b[3 * f] = d02 - d13;
-    }
-    {
-        const float a0 = b[h], a2 = b[f + h], a1 = sqrt2 * b[2 * f + h], a3 = sqrt2 * b[3 * f + h];
-        const float s02 = a0 + a2, d02 = a0 - a2;
-        b[h] = s02 + a1;
-        b[f + h] = d02 + a3;
-        b[2 * f + h] = s02 - a1;
-        b[3 * f + h] = d02 - a3;
-    }
-}
-
-// Combines bins j .. j + width - 1 and their mirrors quarter - j .. of the four quarter
-// transforms; t holds cos/sin of j, 2j and 3j times the stage angle, a lane apart.
-template <typename L>
-void butterfly (float* b, int quarter, int j, const float* t) noexcept
-{
-    const int f = quarter;
-    // The mirrored bins run downwards, so their lanes are loaded and stored reversed.
-    const int m = L::width - 1;
-    const auto mirrored = [m] (const float* p) { return L::load (p - m).reversed(); };
-    const auto storeMirrored = [m] (L v, float* p) { v.reversed().store (p - m); };
-
-    const L a0 = L::load (b + j), b0 = mirrored (b + f - j);
-    const L a2 = L::load (b + f + j), b2 = mirrored (b + 2 * f - j);
-    const L a1 = L::load (b + 2 * f + j), b1 = mirrored (b + 3 * f - j);
-    const L a3 = L::load (b + 3 * f + j), b3 = mirrored (b + 4 * f - j);
-
-    const auto tw = [t] (int value) { return L::load (t + value * groupWidth); };
-    const L u1 = tw (0) * a1 + tw (1) * b1, v1 = tw (0) * b1 - tw (1) * a1;
-    const L u2 = tw (2) * a2 + tw (3) * b2, v2 = tw (2) * b2 - tw (3) * a2;
-    const L u3 = tw (4) * a3 + tw (5) * b3, v3 = tw (4) * b3 - tw (5) * a3;
-
-    (a0 + u2 + u1 + u3).store (b + j);
-    (a0 - u2 + v1 - v3).store (b + f + j);
-    (a0 + u2 - u1 - u3).store (b + 2 * f + j);
-    (a0 - u2 - v1 + v3).store (b + 3 * f + j);
-    storeMirrored (b0 - v2 + u1 - u3, b + f - j);
-    storeMirrored (b0 + v2 - v1 - v3, b + 2 * f - j);
-    storeMirrored (b0 - v2 - u1 + u3, b + 3 * f - j);
-    storeMirrored (b0 + v2 + v1 + v3, b + 4 * f - j);
-}
-
+// The SSE2 (or portable) pass; the AVX2/FMA pass lives in HartleyTransformAvx2.cpp.
 void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles) noexcept
 {
     const int h = quarter / 2;
@@ -188,6 +136,19 @@ void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles) no
     }
 }
 } // namespace
+
+namespace
+{
+std::atomic<bool> portableOnly { false };
+}
+
+void HartleyTransform::forcePortable (bool on) noexcept { portableOnly.store (on, std::memory_order_relaxed); }
+
+bool HartleyTransform::avx2Available() noexcept
+{
+    static const bool supported = radix4PassAvx2Supported();
+    return supported && ! portableOnly.load (std::memory_order_relaxed);
+}
 
 bool HartleyTransform::create (int newSize)
 {
@@ -274,10 +235,14 @@ void HartleyTransform::passes (float* x) const noexcept
     else
         firstPassOfFour (x, size);
 
+    const bool wide = avx2Available();
     const float* stageTwiddles = twiddles.get();
     for (int f = firstQuarterLength (oddPower); 4 * f <= size; f *= 4)
     {
-        radix4Pass (x, size, f, stageTwiddles);
+        if (wide)
+            radix4PassAvx2 (x, size, f, stageTwiddles);
+        else
+            radix4Pass (x, size, f, stageTwiddles);
         stageTwiddles += twiddleCountForStage (f);
     }
 }
