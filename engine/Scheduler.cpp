@@ -17,9 +17,11 @@ namespace
 // at pitch +24 semitones, r = 1/16) stay within one call per pushed hop. Input left over
 // is reported through framesNeeded (0) and runs on the next call.
 constexpr int maxHopsPerProcess = 16;
-// A flush drains the whole tail in one call down to r = 1/16 (about 24 hops of input
-// then); below that it returns when the budget is spent and the next flush goes on.
-constexpr int maxHopsPerFlush = 512;
+// A flush runs at most this many output hops. While real frames remain, every hop writes
+// at least hopSize / 4 of them (pitch 4 at most), so one call yields at least 16384 frames,
+// a whole block of any caller that splits its blocks there; the next flush goes on. At
+// speed / pitch ratios down to 1/8 a whole tail drains in one call.
+constexpr int maxHopsPerFlush = 256;
 
 template <typename Element>
 void zero (std::unique_ptr<Element[]>& buffer, int count)

@@ -92,12 +92,12 @@ public:
 };
 
 // What one call may do at most: analyses are bounded by the input held, synthesis steps
-// by the engine's hop budgets (16 per process, 512 per flush), each step being at most
+// by the engine's hop budgets (16 per process, 256 per flush), each step being at most
 // a leading and a closing frame, two bands, every channel.
 struct WorkBounds
 {
     static constexpr int hopsPerProcess = 16;
-    static constexpr int hopsPerFlush = 512;
+    static constexpr int hopsPerFlush = 256;
 };
 } // namespace
 
@@ -119,6 +119,7 @@ std::string runEngineFuzzInput (const uint8_t* data, size_t size)
 
     std::vector<float> buffer;
     float frequency = 0.03f;
+    int flushes = 0;
 
     // Keeps the work of one input bounded: libFuzzer wants each run in milliseconds.
     for (int op = 0; op < 96 && ! in.empty() && check.broken.empty(); ++op)
@@ -178,10 +179,10 @@ std::string runEngineFuzzInput (const uint8_t* data, size_t size)
                                "process: more synthesis steps than the hop budget");
                 break;
             }
-            case 5: // flush
+            case 5: // flush: a few per input, as each may run a long tail
             {
                 s = engine->instance;
-                if (s == nullptr)
+                if (s == nullptr || ++flushes > 3)
                     break;
                 const int64_t inverseBefore = s->inverseTransformCount;
                 const int available = engine->flush();

@@ -13,7 +13,7 @@
 // - every sample pulled is finite, whatever was pushed (non-finite input counts as 0);
 // - every call does bounded work: a process call runs at most 16 output hops (its inverse
 //   transforms are counted) and no more analyses than the input held covers; a flush at
-//   most 512 hops;
+//   most 256 hops;
 // - the counters stay within the rings, and status codes are among the documented ones.
 //
 // Shared by the libFuzzer target (fuzz/EngineFuzzer.cpp) and the corpus replay test in the

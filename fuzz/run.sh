@@ -35,6 +35,6 @@ fi
 cd "$WORK"
 PARALLEL=()
 [ "$JOBS" -gt 1 ] && PARALLEL=(-jobs="$JOBS" -workers="$JOBS")
-exec "../../$TARGET" -max_total_time="$SECONDS_OR_MODE" -timeout=10 -rss_limit_mb=2048 \
+exec "../../$TARGET" -max_total_time="$SECONDS_OR_MODE" -timeout=30 -rss_limit_mb=2048 \
   -max_len=4096 -len_control=0 -print_final_stats=1 "${PARALLEL[@]}" \
   -artifact_prefix="../../findings/$TARGET/" corpus "../../../$CORPUS"

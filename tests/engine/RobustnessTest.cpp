@@ -188,7 +188,7 @@ TEST_P (ExtremeSpeed, EveryCallDoesABoundedAmountOfWork)
     {
         const int64_t before = engine->instance->inverseTransformCount;
         engine->flush();
-        EXPECT_LE (engine->instance->inverseTransformCount - before, 2 * 512 * 2 * channels) << c.name;
+        EXPECT_LE (engine->instance->inverseTransformCount - before, 2 * 256 * 2 * channels) << c.name;
         std::vector<float> sink ((size_t) engine->getOutputAvailable() * channels + 1);
         engine->pullOutput (sink.data(), engine->getOutputAvailable());
     }
