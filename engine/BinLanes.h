@@ -24,8 +24,6 @@ struct Float1
 
     static Float1 load (const float* p) noexcept { return { *p }; }
     static Float1 broadcast (float x) noexcept { return { x }; }
-    // Value `value` of a twiddle group (four lanes a value, Part 1.3's table regrouped).
-    static Float1 twiddle (const float* t, int value) noexcept { return load (t + value * 4); }
     void store (float* p) const noexcept { *p = v; }
     Float1 reversed() const noexcept { return *this; }
 
@@ -55,7 +53,6 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
-    static Float4 twiddle (const float* t, int value) noexcept { return load (t + value * 4); }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     Float4 reversed() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
 
@@ -96,7 +93,6 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
-    static Float4 twiddle (const float* t, int value) noexcept { return load (t + value * 4); }
     void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
     Float4 reversed() const noexcept { return { { v[3], v[2], v[1], v[0] } }; }
 

@@ -43,10 +43,13 @@ int reverseBits (int value, int bits)
 int firstQuarterLength (int oddPower) { return oddPower != 0 ? 8 : 4; }
 
 // Indices 1 .. quarter/2 - 1, rounded up to whole groups.
-int twiddleCountForStage (int quarter) { return twiddlesPerGroup * ((quarter / 2 + 2) / groupWidth); }
+int twiddleCountForStage (int quarter) { return hartleyStageTwiddles (quarter, groupWidth); }
 
 // Where the twiddles of index j start; value v of it lies at v * groupWidth from there.
-int twiddleOffset (int j) { return twiddlesPerGroup * ((j - 1) / groupWidth) + (j - 1) % groupWidth; }
+int twiddleOffset (int j) { return hartleyTwiddleOffset (j, groupWidth); }
+
+// The AVX2 pass reads eight-wide groups.
+constexpr int wideGroupWidth = 8;
 
 // Runs kernel (e) on every group of `length` consecutive values, e[i] holding element i of
 // as many groups side by side as L has lanes; lanes are transposed in and out of place.
@@ -130,9 +133,9 @@ void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles) no
         int j = 1;
         // A whole group's mirrors stay above h, clear of its own bins.
         for (; j + Float4::width <= h; j += Float4::width)
-            butterfly<Float4> (block, quarter, j, stageTwiddles + twiddleOffset (j));
+            butterfly<Float4, groupWidth> (block, quarter, j, stageTwiddles + twiddleOffset (j));
         for (; j < h; ++j)
-            butterfly<Float1> (block, quarter, j, stageTwiddles + twiddleOffset (j));
+            butterfly<Float1, groupWidth> (block, quarter, j, stageTwiddles + twiddleOffset (j));
     }
 }
 } // namespace
@@ -153,6 +156,7 @@ bool HartleyTransform::avx2Available() noexcept
 bool HartleyTransform::create (int newSize)
 {
     twiddles.reset();
+    wideTwiddles.reset();
     swapPairs.reset();
     reversedIndex.reset();
     size = 0;
@@ -164,9 +168,12 @@ bool HartleyTransform::create (int newSize)
 
     const int newOddPower = bits & 1;
 
-    int twiddleCount = 0;
+    int twiddleCount = 0, wideCount = 0;
     for (int f = firstQuarterLength (newOddPower); 4 * f <= newSize; f *= 4)
+    {
         twiddleCount += twiddleCountForStage (f);
+        wideCount += hartleyStageTwiddles (f, wideGroupWidth);
+    }
 
     int pairCount = 0;
     for (int i = 1; i < newSize; ++i)
@@ -175,17 +182,20 @@ bool HartleyTransform::create (int newSize)
 
     // One spare element each so that sizes without stages or swaps still get a table.
     twiddles.reset (new (std::nothrow) float[(size_t) twiddleCount + 1]());
+    wideTwiddles.reset (new (std::nothrow) float[(size_t) wideCount + 1]());
     swapPairs.reset (new (std::nothrow) uint16_t[2 * (size_t) pairCount + 1]);
     reversedIndex.reset (new (std::nothrow) uint16_t[(size_t) newSize]);
-    if (twiddles == nullptr || swapPairs == nullptr || reversedIndex == nullptr)
+    if (twiddles == nullptr || wideTwiddles == nullptr || swapPairs == nullptr || reversedIndex == nullptr)
     {
         twiddles.reset();
+        wideTwiddles.reset();
         swapPairs.reset();
         reversedIndex.reset();
         return false;
     }
 
     float* stage = twiddles.get();
+    float* wideStage = wideTwiddles.get();
     for (int f = firstQuarterLength (newOddPower); 4 * f <= newSize; f *= 4)
     {
         const int h = f / 2;
@@ -197,9 +207,13 @@ bool HartleyTransform::create (int newSize)
                                                       std::cos (2.0 * angle), std::sin (2.0 * angle),
                                                       std::cos (3.0 * angle), std::sin (3.0 * angle) };
             for (int v = 0; v < twiddlesPerIndex; ++v)
+            {
                 stage[twiddleOffset (i) + v * groupWidth] = (float) values[v];
+                wideStage[hartleyTwiddleOffset (i, wideGroupWidth) + v * wideGroupWidth] = (float) values[v];
+            }
         }
         stage += twiddleCountForStage (f);
+        wideStage += hartleyStageTwiddles (f, wideGroupWidth);
     }
 
     uint16_t* pair = swapPairs.get();
@@ -236,13 +250,16 @@ void HartleyTransform::passes (float* x) const noexcept
         firstPassOfFour (x, size);
 
     const bool wide = avx2Available();
-    const float* stageTwiddles = twiddles.get();
+    const float* stageTwiddles = wide ? wideTwiddles.get() : twiddles.get();
     for (int f = firstQuarterLength (oddPower); 4 * f <= size; f *= 4)
     {
         if (wide)
+        {
             radix4PassAvx2 (x, size, f, stageTwiddles);
-        else
-            radix4Pass (x, size, f, stageTwiddles);
+            stageTwiddles += hartleyStageTwiddles (f, wideGroupWidth);
+            continue;
+        }
+        radix4Pass (x, size, f, stageTwiddles);
         stageTwiddles += twiddleCountForStage (f);
     }
 }

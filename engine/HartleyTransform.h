@@ -39,7 +39,8 @@ private:
 
     int size = 0;
     int oddPower = 0;
-    std::unique_ptr<float[]> twiddles;
+    std::unique_ptr<float[]> twiddles;     // groups of four indices (SSE2 pass)
+    std::unique_ptr<float[]> wideTwiddles; // the same values in groups of eight (AVX2 pass)
     std::unique_ptr<uint16_t[]> swapPairs;     // pairs (i, d), flattened
     std::unique_ptr<uint16_t[]> reversedIndex; // i with its bits reversed, for every i
     int swapCount = 0;

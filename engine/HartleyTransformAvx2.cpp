@@ -17,11 +17,6 @@ struct Float8
     static Float8 load (const float* p) noexcept { return { _mm256_loadu_ps (p) }; }
     void store (float* p) const noexcept { _mm256_storeu_ps (p, v); }
     Float8 reversed() const noexcept { return { _mm256_permutevar8x32_ps (v, _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0)) }; }
-    // Eight consecutive indices span two twiddle groups of four, 24 values apart.
-    static Float8 twiddle (const float* t, int value) noexcept
-    {
-        return { _mm256_set_m128 (_mm_loadu_ps (t + hartleyTwiddlesPerGroup + value * 4), _mm_loadu_ps (t + value * 4)) };
-    }
 
     friend Float8 operator+ (Float8 a, Float8 b) noexcept { return { _mm256_add_ps (a.v, b.v) }; }
     friend Float8 operator- (Float8 a, Float8 b) noexcept { return { _mm256_sub_ps (a.v, b.v) }; }
@@ -39,12 +34,13 @@ void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles
         butterflyWithoutTwiddle (block, quarter);
         int j = 1;
         // A whole group's mirrors stay above h, clear of its own bins.
+        // The table is eight-wide here; four-wide and single lanes read within its groups.
         for (; j + Float8::width <= h; j += Float8::width)
-            butterfly<Float8> (block, quarter, j, stageTwiddles + hartleyTwiddleOffset (j));
+            butterfly<Float8, 8> (block, quarter, j, stageTwiddles + hartleyTwiddleOffset (j, 8));
         for (; j + Float4::width <= h; j += Float4::width)
-            butterfly<Float4> (block, quarter, j, stageTwiddles + hartleyTwiddleOffset (j));
+            butterfly<Float4, 8> (block, quarter, j, stageTwiddles + hartleyTwiddleOffset (j, 8));
         for (; j < h; ++j)
-            butterfly<Float1> (block, quarter, j, stageTwiddles + hartleyTwiddleOffset (j));
+            butterfly<Float1, 8> (block, quarter, j, stageTwiddles + hartleyTwiddleOffset (j, 8));
     }
 }
 

@@ -32,8 +32,9 @@ inline void butterflyWithoutTwiddle (float* b, int quarter) noexcept
 }
 
 // Combines bins j .. j + width - 1 and their mirrors quarter - j .. of the four quarter
-// transforms; t holds cos/sin of j, 2j and 3j times the stage angle (L::twiddle reads them).
-template <typename L>
+// transforms; t holds cos/sin of j, 2j and 3j times the stage angle, the six values
+// `stride` apart (the table's group width), lanes side by side.
+template <typename L, int stride>
 inline void butterfly (float* b, int quarter, int j, const float* t) noexcept
 {
     const int f = quarter;
@@ -47,9 +48,9 @@ inline void butterfly (float* b, int quarter, int j, const float* t) noexcept
     const L a1 = L::load (b + 2 * f + j), b1 = mirrored (b + 3 * f - j);
     const L a3 = L::load (b + 3 * f + j), b3 = mirrored (b + 4 * f - j);
 
-    const L c1 = L::twiddle (t, 0), s1 = L::twiddle (t, 1);
-    const L c2 = L::twiddle (t, 2), s2 = L::twiddle (t, 3);
-    const L c3 = L::twiddle (t, 4), s3 = L::twiddle (t, 5);
+    const L c1 = L::load (t), s1 = L::load (t + stride);
+    const L c2 = L::load (t + 2 * stride), s2 = L::load (t + 3 * stride);
+    const L c3 = L::load (t + 4 * stride), s3 = L::load (t + 5 * stride);
     const L u1 = mulAdd (c1, a1, s1 * b1), v1 = mulSub (c1, b1, s1 * a1);
     const L u2 = mulAdd (c2, a2, s2 * b2), v2 = mulSub (c2, b2, s2 * a2);
     const L u3 = mulAdd (c3, a3, s3 * b3), v3 = mulSub (c3, b3, s3 * a3);
@@ -64,10 +65,12 @@ inline void butterfly (float* b, int quarter, int j, const float* t) noexcept
     storeMirrored (b0 + v2 + v1 + v3, b + 4 * f - j);
 }
 
-// Where twiddles of index j start in a stage's table (groups of four indices, six values
-// of four lanes each).
-constexpr int hartleyTwiddlesPerGroup = 24;
-inline int hartleyTwiddleOffset (int j) { return hartleyTwiddlesPerGroup * ((j - 1) / 4) + (j - 1) % 4; }
+// Twiddle tables hold, for groups of `width` consecutive indices j (from 1), six values of
+// `width` lanes each: four-wide for the SSE2 pass, eight-wide for the AVX2 pass.
+constexpr int hartleyTwiddlesPerIndex = 6;
+inline int hartleyTwiddleOffset (int j, int width) { return hartleyTwiddlesPerIndex * width * ((j - 1) / width) + (j - 1) % width; }
+// Floats one stage of quarter length `quarter` takes in a table of group width `width`.
+inline int hartleyStageTwiddles (int quarter, int width) { return hartleyTwiddlesPerIndex * width * ((quarter / 2 + width - 2) / width); }
 
 // The AVX2/FMA radix-4 pass (HartleyTransformAvx2.cpp), and whether this processor runs it.
 void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles) noexcept;
