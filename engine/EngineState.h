@@ -78,6 +78,9 @@ struct EngineState
     // bassMagnForm were corrected for: the correction depends on nothing else, so repeated
     // synthesis steps between analyses reuse it (-1: not computed since the reset).
     int64_t analysisCount = 0;
+    // fhtBuff1 and bassBuff1 hold their windowed frames in bit-reversed order (set by the
+    // scheduler's windowing, cleared once the analysis has transformed them).
+    bool analysisFramesBitReversed = false;
     int64_t formantAnalysis = -1;
     float formantFactorUsed = 1.0f;
 

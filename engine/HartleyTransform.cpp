@@ -124,14 +124,14 @@ void firstPassOfEight (float* x, int size) noexcept
 }
 
 // The SSE2 (or portable) pass; the AVX2/FMA pass lives in HartleyTransformAvx2.cpp.
-void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles) noexcept
+void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles, int butterflies) noexcept
 {
-    const int h = quarter / 2;
+    const int h = std::min (quarter / 2, butterflies);
     for (float* block = x; block < x + size; block += 4 * quarter)
     {
         butterflyWithoutTwiddle (block, quarter);
         int j = 1;
-        // A whole group's mirrors stay above h, clear of its own bins.
+        // A whole group's mirrors stay above quarter / 2, clear of its own bins.
         for (; j + Float4::width <= h; j += Float4::width)
             butterfly<Float4, groupWidth> (block, quarter, j, stageTwiddles + twiddleOffset (j));
         for (; j < h; ++j)
@@ -158,7 +158,7 @@ bool HartleyTransform::create (int newSize)
     twiddles.reset();
     wideTwiddles.reset();
     swapPairs.reset();
-    reversedIndex.reset();
+    bitReversed.reset();
     size = 0;
     swapCount = 0;
 
@@ -184,13 +184,13 @@ bool HartleyTransform::create (int newSize)
     twiddles.reset (new (std::nothrow) float[(size_t) twiddleCount + 1]());
     wideTwiddles.reset (new (std::nothrow) float[(size_t) wideCount + 1]());
     swapPairs.reset (new (std::nothrow) uint16_t[2 * (size_t) pairCount + 1]);
-    reversedIndex.reset (new (std::nothrow) uint16_t[(size_t) newSize]);
-    if (twiddles == nullptr || wideTwiddles == nullptr || swapPairs == nullptr || reversedIndex == nullptr)
+    bitReversed.reset (new (std::nothrow) uint16_t[(size_t) newSize]);
+    if (twiddles == nullptr || wideTwiddles == nullptr || swapPairs == nullptr || bitReversed == nullptr)
     {
         twiddles.reset();
         wideTwiddles.reset();
         swapPairs.reset();
-        reversedIndex.reset();
+        bitReversed.reset();
         return false;
     }
 
@@ -220,7 +220,7 @@ bool HartleyTransform::create (int newSize)
     for (int i = 0; i < newSize; ++i)
     {
         const int d = reverseBits (i, bits);
-        reversedIndex[i] = (uint16_t) d;
+        bitReversed[i] = (uint16_t) d;
         if (d < i)
         {
             *pair++ = (uint16_t) i;
@@ -239,10 +239,10 @@ void HartleyTransform::transform (float* x) const noexcept
     for (int p = 0; p < swapCount; ++p)
         std::swap (x[swapPairs[2 * p]], x[swapPairs[2 * p + 1]]);
 
-    passes (x);
+    passes (x, size);
 }
 
-void HartleyTransform::passes (float* x) const noexcept
+void HartleyTransform::passes (float* x, int lastStageButterflies) const noexcept
 {
     if (oddPower != 0)
         firstPassOfEight (x, size);
@@ -253,13 +253,16 @@ void HartleyTransform::passes (float* x) const noexcept
     const float* stageTwiddles = wide ? wideTwiddles.get() : twiddles.get();
     for (int f = firstQuarterLength (oddPower); 4 * f <= size; f *= 4)
     {
+        // Butterfly j of the last stage writes bins j and size - j (among others), so a
+        // caller that keeps only the lowest bins needs only the first butterflies there.
+        const int butterflies = 4 * f == size ? lastStageButterflies : size;
         if (wide)
         {
-            radix4PassAvx2 (x, size, f, stageTwiddles);
+            radix4PassAvx2 (x, size, f, stageTwiddles, butterflies);
             stageTwiddles += hartleyStageTwiddles (f, wideGroupWidth);
             continue;
         }
-        radix4Pass (x, size, f, stageTwiddles);
+        radix4Pass (x, size, f, stageTwiddles, butterflies);
         stageTwiddles += twiddleCountForStage (f);
     }
 }
@@ -303,7 +306,7 @@ void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
     const auto mayBeNonZero = [=] (int i) { return i < count || i == half || i > size - count; };
     const auto reversePosition = [&] (int i)
     {
-        const int r = reversedIndex[i];
+        const int r = bitReversed[i];
         // A pair of two such positions is swapped once, from its upper member.
         if (r < i || ! mayBeNonZero (r))
             std::swap (x[i], x[r]);
@@ -315,5 +318,16 @@ void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
     for (int i = size - count + 1; i < size; ++i)
         reversePosition (i);
 
-    passes (x);
+    passes (x, size);
+}
+
+void HartleyTransform::forwardOfBitReversed (float* x, int keptBins) const noexcept
+{
+    const int kept = std::max (1, std::min (keptBins, size / 2));
+    // Whole groups of eight butterflies, so every kept bin is computed by the same lanes
+    // (and so rounds the same) as in a full transform.
+    passes (x, 1 + 8 * ((kept + 6) / 8));
+    // Only bins below `kept` are put in place: (x[k], x[size/2 + k]).
+    for (int i = 1; i < std::min (kept, size / 4); ++i)
+        std::swap (x[size - i], x[size / 2 + i]);
 }

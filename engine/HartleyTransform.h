@@ -33,15 +33,23 @@ public:
     // inverse() of a frame whose bins from `count` up are already zero in both halves; only
     // the non-zero values are moved into place, so the cost no longer grows with the zeros.
     void inverseOfLowBins (float* x, int count) const noexcept;
+    // forward() of a frame already stored in bit-reversed order (x[reversedIndex()[k]] holds
+    // sample k), computing only what bins 0 .. keptBins - 1 need: they come out as in
+    // forward(), (x[k], x[size/2 + k]); every other element is left undefined.
+    void forwardOfBitReversed (float* x, int keptBins) const noexcept;
+    // The bit-reversal permutation of the indices 0 .. size - 1.
+    const uint16_t* reversedIndex() const noexcept { return bitReversed.get(); }
 
 private:
-    void passes (float* x) const noexcept;
+    // The passes after the bit reversal; the last stage runs only its first
+    // lastStageButterflies butterflies (all when it is at least size / 8).
+    void passes (float* x, int lastStageButterflies) const noexcept;
 
     int size = 0;
     int oddPower = 0;
     std::unique_ptr<float[]> twiddles;     // groups of four indices (SSE2 pass)
     std::unique_ptr<float[]> wideTwiddles; // the same values in groups of eight (AVX2 pass)
     std::unique_ptr<uint16_t[]> swapPairs;     // pairs (i, d), flattened
-    std::unique_ptr<uint16_t[]> reversedIndex; // i with its bits reversed, for every i
+    std::unique_ptr<uint16_t[]> bitReversed;   // i with its bits reversed, for every i
     int swapCount = 0;
 };

@@ -26,9 +26,9 @@ struct Float8
 };
 } // namespace
 
-void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles) noexcept
+void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles, int butterflies) noexcept
 {
-    const int h = quarter / 2;
+    const int h = std::min (quarter / 2, butterflies);
     for (float* block = x; block < x + size; block += 4 * quarter)
     {
         butterflyWithoutTwiddle (block, quarter);
@@ -52,7 +52,7 @@ bool radix4PassAvx2Supported() noexcept
 
 #else
 
-void radix4PassAvx2 (float*, int, int, const float*) noexcept {}
+void radix4PassAvx2 (float*, int, int, const float*, int) noexcept {}
 bool radix4PassAvx2Supported() noexcept { return false; }
 
 #endif

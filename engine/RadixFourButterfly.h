@@ -73,5 +73,6 @@ inline int hartleyTwiddleOffset (int j, int width) { return hartleyTwiddlesPerIn
 inline int hartleyStageTwiddles (int quarter, int width) { return hartleyTwiddlesPerIndex * width * ((quarter / 2 + width - 2) / width); }
 
 // The AVX2/FMA radix-4 pass (HartleyTransformAvx2.cpp), and whether this processor runs it.
-void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles) noexcept;
+// Only butterflies j < `butterflies` run (all when it is at least quarter / 2).
+void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles, int butterflies) noexcept;
 bool radix4PassAvx2Supported() noexcept;

@@ -44,13 +44,19 @@ void forEachRingRun (int ringSize, int start, int count, Run&& run)
         run (0, first, count - first);
 }
 
-// frame[k] = window[k] times the ring's k-th sample from `start`.
-void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count)
+// frame[k] = window[k] times the ring's k-th sample from `start`; with `order`, the value
+// goes to frame[order[k]] instead (the transform's bit-reversed input order).
+void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count,
+                     const uint16_t* order)
 {
     forEachRingRun (ringSize, start, count, [&] (int from, int offset, int length)
     {
-        for (int k = 0; k < length; ++k)
-            frame[offset + k] = ring[from + k] * window[offset + k];
+        if (order == nullptr)
+            for (int k = 0; k < length; ++k)
+                frame[offset + k] = ring[from + k] * window[offset + k];
+        else
+            for (int k = 0; k < length; ++k)
+                frame[order[offset + k]] = ring[from + k] * window[offset + k];
     });
 }
 
@@ -72,10 +78,11 @@ void analyseOneStep (EngineState& s)
 {
     // Frames are windowed only for the steps that analyse them: a hop that repeats the
     // last analysis (time-stretch) loads its input but never reads these frames.
-    windowAnalysisFrames (s);
+    windowAnalysisFrames (s, true);
     ++s.analysisCount;
     analyseMainBand (s);
     analyseBassBand (s);
+    s.analysisFramesBitReversed = false;
     advanceMainPhases (s);
     advanceBassPhases (s);
 }
@@ -211,16 +218,19 @@ void loadAnalysisFrames (EngineState& s)
     });
 }
 
-void windowAnalysisFrames (EngineState& s)
+void windowAnalysisFrames (EngineState& s, bool bitReversed)
 {
     const int analysisRing = 2 * s.fftSize;
     const int oldest = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
+    const uint16_t* mainOrder = bitReversed ? s.mainTransform.reversedIndex() : nullptr;
+    const uint16_t* bassOrder = bitReversed ? s.bassTransform.reversedIndex() : nullptr;
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         const float* ring = s.inBuff[ch].get();
-        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize);
-        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize);
+        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize, mainOrder);
+        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize, bassOrder);
     }
+    s.analysisFramesBitReversed = bitReversed;
 }
 
 namespace

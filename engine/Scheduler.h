@@ -20,8 +20,10 @@ void stampPrimingTags (EngineState& s, float speed, float pitch);
 void loadAnalysisFrames (EngineState& s);
 
 // Cuts the windowed main and bass frames from the oldest positions of the analysis ring
-// once the loaded hop is counted in; run by each analysis step, right before it.
-void windowAnalysisFrames (EngineState& s);
+// once the loaded hop is counted in; run by each analysis step, right before it. With
+// bitReversed each frame is stored in its transform's bit-reversed order, which saves the
+// transform its own reordering pass.
+void windowAnalysisFrames (EngineState& s, bool bitReversed = false);
 
 // Input frames the next process call needs before it can produce output; 0 while frozen,
 // and 0 while the input already held covers the next hop (process then runs on with it).
