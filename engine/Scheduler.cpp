@@ -259,7 +259,10 @@ int framesOwed (const EngineState& s)
     int result = 0;
     do
     {
-        owed += firstHopSum;
+        // Near a hop, a sum below the double's resolution there would never get across:
+        // the crossing it approaches is taken as reached.
+        const double next = owed + firstHopSum;
+        owed = next > owed ? next : hop;
         while (owed >= hop)
         {
             owed -= hop;

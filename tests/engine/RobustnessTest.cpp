@@ -224,6 +224,34 @@ TEST (ExtremeSpeed, TheSlowestSpeedsStillProduceOutputCallByCall)
     destroyVelmar (&engine);
 }
 
+TEST (ExtremeSpeed, ASpeedBelowTheAccumulatorsResolutionStillAnswers)
+{
+    // Found by the fuzzer: after some material at a normal speed, a speed whose hop of
+    // speed / pitch quotients (1e-17 x 256) is below the double resolution near one hop
+    // made getFramesNeeded add it for ever.
+    for (const float percent : { 1.80427481e-15f, 1e-15f, 1e-20f, 1e-25f })
+    {
+        Velmar* engine = makeEngine (100.0f, 0.0f, 0.0f);
+        const auto input = TestSignals::musicLike (sampleRate, sampleRate / 4, channels, 13);
+        drive (*engine, input, 40);
+        ASSERT_EQ (engine->setSpeedPercent (percent), 0);
+        std::vector<float> block (4096 * channels, 0.1f);
+        for (int round = 0; round < 20; ++round)
+        {
+            const int needed = engine->getFramesNeeded();
+            ASSERT_GE (needed, 0);
+            if (needed > 0 && needed <= 4096)
+                engine->pushInput (block.data(), needed, PushOrder::forward);
+            const int64_t before = engine->instance->inverseTransformCount;
+            engine->process();
+            EXPECT_LE (engine->instance->inverseTransformCount - before, mostInversesPerProcess);
+            std::vector<float> sink ((size_t) engine->getOutputAvailable() * channels + 1);
+            engine->pullOutput (sink.data(), engine->getOutputAvailable());
+        }
+        destroyVelmar (&engine);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 using SetterCall = int (Velmar::*) (float);
 
