@@ -86,41 +86,115 @@ void forEveryGroup (float* x, int size, Kernel&& kernel) noexcept
     forEachGroup<length, Float1> (rest, x + size, kernel);
 }
 
+// Length-4 transform of one bit-reversed group of four (g[0..3], lanes side by side).
+template <typename L>
+void fourPoint (L* g) noexcept
+{
+    const auto s01 = g[0] + g[1], d01 = g[0] - g[1];
+    const auto s23 = g[2] + g[3], d23 = g[2] - g[3];
+    g[0] = s01 + s23;
+    g[1] = d01 + d23;
+    g[2] = s01 - s23;
+    g[3] = d01 - d23;
+}
+
+// Length-8 transform of one bit-reversed group of eight.
+template <typename L>
+void eightPoint (L* g) noexcept
+{
+    const auto c1 = g[0] + g[1], s1 = g[0] - g[1];
+    const auto c2 = g[2] + g[3], s2 = g[2] - g[3];
+    const auto c3 = g[4] + g[5], s3 = g[4] - g[5];
+    const auto c4 = g[6] + g[7], s4 = g[6] - g[7];
+    const auto f0 = c1 + c2, f1 = c1 - c2, f2 = c3 + c4, f3 = c3 - c4;
+    const auto g0 = s1 + s2, g1 = s1 - s2, g2 = L::broadcast (sqrt2) * s3, g3 = L::broadcast (sqrt2) * s4;
+    g[0] = f0 + f2;
+    g[4] = f0 - f2;
+    g[2] = f1 + f3;
+    g[6] = f1 - f3;
+    g[1] = g0 + g2;
+    g[5] = g0 - g2;
+    g[3] = g1 + g3;
+    g[7] = g1 - g3;
+}
+
+// The radix-4 stage of quarter length f on one block of 4f values held as lanes (the same
+// element of several blocks side by side): the arithmetic of butterflyWithoutTwiddle and
+// butterfly, in the same order, with the twiddles of index j broadcast to every lane.
+template <typename L>
+void radix4StageInLanes (L* e, int f, const float* stageTwiddles) noexcept
+{
+    const int h = f / 2;
+    {
+        const L a0 = e[0], a2 = e[f], a1 = e[2 * f], a3 = e[3 * f];
+        const L s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = a1 - a3;
+        e[0] = s02 + s13;
+        e[f] = d02 + d13;
+        e[2 * f] = s02 - s13;
+        e[3 * f] = d02 - d13;
+    }
+    {
+        const L a0 = e[h], a2 = e[f + h], a1 = L::broadcast (sqrt2) * e[2 * f + h], a3 = L::broadcast (sqrt2) * e[3 * f + h];
+        const L s02 = a0 + a2, d02 = a0 - a2;
+        e[h] = s02 + a1;
+        e[f + h] = d02 + a3;
+        e[2 * f + h] = s02 - a1;
+        e[3 * f + h] = d02 - a3;
+    }
+    for (int j = 1; j < h; ++j)
+    {
+        const float* t = stageTwiddles + twiddleOffset (j);
+        const L a0 = e[j], b0 = e[f - j], a2 = e[f + j], b2 = e[2 * f - j];
+        const L a1 = e[2 * f + j], b1 = e[3 * f - j], a3 = e[3 * f + j], b3 = e[4 * f - j];
+        const L c1 = L::broadcast (t[0]), s1 = L::broadcast (t[groupWidth]);
+        const L c2 = L::broadcast (t[2 * groupWidth]), s2 = L::broadcast (t[3 * groupWidth]);
+        const L c3 = L::broadcast (t[4 * groupWidth]), s3 = L::broadcast (t[5 * groupWidth]);
+        const L u1 = mulAdd (c1, a1, s1 * b1), v1 = mulSub (c1, b1, s1 * a1);
+        const L u2 = mulAdd (c2, a2, s2 * b2), v2 = mulSub (c2, b2, s2 * a2);
+        const L u3 = mulAdd (c3, a3, s3 * b3), v3 = mulSub (c3, b3, s3 * a3);
+        e[j] = a0 + u2 + u1 + u3;
+        e[f + j] = a0 - u2 + v1 - v3;
+        e[2 * f + j] = a0 + u2 - u1 - u3;
+        e[3 * f + j] = a0 - u2 - v1 + v3;
+        e[f - j] = b0 - v2 + u1 - u3;
+        e[2 * f - j] = b0 + v2 - v1 - v3;
+        e[3 * f - j] = b0 - v2 - u1 + u3;
+        e[4 * f - j] = b0 + v2 + v1 + v3;
+    }
+}
+
 // Length-4 transforms of every bit-reversed group of four.
 void firstPassOfFour (float* x, int size) noexcept
 {
-    forEveryGroup<4> (x, size, [] (auto* g)
-    {
-        const auto s01 = g[0] + g[1], d01 = g[0] - g[1];
-        const auto s23 = g[2] + g[3], d23 = g[2] - g[3];
-        g[0] = s01 + s23;
-        g[1] = d01 + d23;
-        g[2] = s01 - s23;
-        g[3] = d01 - d23;
-    });
+    forEveryGroup<4> (x, size, [] (auto* g) { fourPoint (g); });
 }
 
 // Length-8 transforms of every bit-reversed group of eight.
 void firstPassOfEight (float* x, int size) noexcept
 {
-    forEveryGroup<8> (x, size, [] (auto* g)
-    {
-        using L = std::remove_reference_t<decltype (*g)>;
-        const auto c1 = g[0] + g[1], s1 = g[0] - g[1];
-        const auto c2 = g[2] + g[3], s2 = g[2] - g[3];
-        const auto c3 = g[4] + g[5], s3 = g[4] - g[5];
-        const auto c4 = g[6] + g[7], s4 = g[6] - g[7];
-        const auto f0 = c1 + c2, f1 = c1 - c2, f2 = c3 + c4, f3 = c3 - c4;
-        const auto g0 = s1 + s2, g1 = s1 - s2, g2 = L::broadcast (sqrt2) * s3, g3 = L::broadcast (sqrt2) * s4;
-        g[0] = f0 + f2;
-        g[4] = f0 - f2;
-        g[2] = f1 + f3;
-        g[6] = f1 - f3;
-        g[1] = g0 + g2;
-        g[5] = g0 - g2;
-        g[3] = g1 + g3;
-        g[7] = g1 - g3;
-    });
+    forEveryGroup<8> (x, size, [] (auto* g) { eightPoint (g); });
+}
+
+// The first pass and the first radix-4 stage together, on whole blocks of 16 (even power
+// of two) or 32 (odd) held in lanes across neighbouring blocks: one trip through memory
+// instead of two, and the first stage's few butterflies per block run four blocks wide
+// instead of one at a time. Same arithmetic in the same order as the two passes.
+void firstTwoStages (float* x, int size, int oddPower, const float* firstStageTwiddles) noexcept
+{
+    if (oddPower != 0)
+        forEveryGroup<32> (x, size, [=] (auto* e)
+        {
+            for (int q = 0; q < 32; q += 8)
+                eightPoint (e + q);
+            radix4StageInLanes (e, 8, firstStageTwiddles);
+        });
+    else
+        forEveryGroup<16> (x, size, [=] (auto* e)
+        {
+            for (int q = 0; q < 16; q += 4)
+                fourPoint (e + q);
+            radix4StageInLanes (e, 4, firstStageTwiddles);
+        });
 }
 
 // The SSE2 (or portable) pass; the AVX2/FMA pass lives in HartleyTransformAvx2.cpp.
@@ -244,14 +318,24 @@ void HartleyTransform::transform (float* x) const noexcept
 
 void HartleyTransform::passes (float* x, int lastStageButterflies) const noexcept
 {
-    if (oddPower != 0)
-        firstPassOfEight (x, size);
-    else
-        firstPassOfFour (x, size);
-
     const bool wide = avx2Available();
     const float* stageTwiddles = wide ? wideTwiddles.get() : twiddles.get();
-    for (int f = firstQuarterLength (oddPower); 4 * f <= size; f *= 4)
+    int f = firstQuarterLength (oddPower);
+
+    if (4 * f > size)
+    {
+        if (oddPower != 0)
+            firstPassOfEight (x, size);
+        else
+            firstPassOfFour (x, size);
+        return;
+    }
+
+    firstTwoStages (x, size, oddPower, twiddles.get());
+    stageTwiddles += wide ? hartleyStageTwiddles (f, wideGroupWidth) : twiddleCountForStage (f);
+    f *= 4;
+
+    for (; 4 * f <= size; f *= 4)
     {
         // Butterfly j of the last stage writes bins j and size - j (among others), so a
         // caller that keeps only the lowest bins needs only the first butterflies there.
