@@ -175,26 +175,55 @@ void firstPassOfEight (float* x, int size) noexcept
     forEveryGroup<8> (x, size, [] (auto* g) { eightPoint (g); });
 }
 
-// The first pass and the first radix-4 stage together, on whole blocks of 16 (even power
-// of two) or 32 (odd) held in lanes across neighbouring blocks: one trip through memory
-// instead of two, and the first stage's few butterflies per block run four blocks wide
-// instead of one at a time. Same arithmetic in the same order as the two passes.
-void firstTwoStages (float* x, int size, int oddPower, const float* firstStageTwiddles) noexcept
+// The first pass and the first one or two radix-4 stages together, on whole blocks (of
+// 16 or 64 values for an even power of two, 32 or 128 for an odd one) held in lanes across
+// four neighbouring blocks: one trip through memory instead of two or three, and the early
+// stages' few butterflies per block run four blocks wide instead of one at a time. Same
+// arithmetic in the same order as the separate passes. Returns the stages done (1 or 2).
+int firstStages (float* x, int size, int oddPower, const float* twiddles) noexcept
 {
+    const float* secondStageTwiddles = twiddles + hartleyStageTwiddles (oddPower != 0 ? 8 : 4, groupWidth);
     if (oddPower != 0)
-        forEveryGroup<32> (x, size, [=] (auto* e)
+    {
+        if (size < 128)
         {
-            for (int q = 0; q < 32; q += 8)
+            forEveryGroup<32> (x, size, [=] (auto* e)
+            {
+                for (int q = 0; q < 32; q += 8)
+                    eightPoint (e + q);
+                radix4StageInLanes (e, 8, twiddles);
+            });
+            return 1;
+        }
+        forEveryGroup<128> (x, size, [=] (auto* e)
+        {
+            for (int q = 0; q < 128; q += 8)
                 eightPoint (e + q);
-            radix4StageInLanes (e, 8, firstStageTwiddles);
+            for (int b = 0; b < 128; b += 32)
+                radix4StageInLanes (e + b, 8, twiddles);
+            radix4StageInLanes (e, 32, secondStageTwiddles);
         });
-    else
+        return 2;
+    }
+    if (size < 64)
+    {
         forEveryGroup<16> (x, size, [=] (auto* e)
         {
             for (int q = 0; q < 16; q += 4)
                 fourPoint (e + q);
-            radix4StageInLanes (e, 4, firstStageTwiddles);
+            radix4StageInLanes (e, 4, twiddles);
         });
+        return 1;
+    }
+    forEveryGroup<64> (x, size, [=] (auto* e)
+    {
+        for (int q = 0; q < 64; q += 4)
+            fourPoint (e + q);
+        for (int b = 0; b < 64; b += 16)
+            radix4StageInLanes (e + b, 4, twiddles);
+        radix4StageInLanes (e, 16, secondStageTwiddles);
+    });
+    return 2;
 }
 
 // The SSE2 (or portable) pass; the AVX2/FMA pass lives in HartleyTransformAvx2.cpp.
@@ -331,9 +360,9 @@ void HartleyTransform::passes (float* x, int lastStageButterflies) const noexcep
         return;
     }
 
-    firstTwoStages (x, size, oddPower, twiddles.get());
-    stageTwiddles += wide ? hartleyStageTwiddles (f, wideGroupWidth) : twiddleCountForStage (f);
-    f *= 4;
+    const int stagesDone = firstStages (x, size, oddPower, twiddles.get());
+    for (int stage = 0; stage < stagesDone; ++stage, f *= 4)
+        stageTwiddles += wide ? hartleyStageTwiddles (f, wideGroupWidth) : twiddleCountForStage (f);
 
     for (; 4 * f <= size; f *= 4)
     {
