@@ -39,6 +39,7 @@ struct Float1
     friend Float1 mulSub (Float1 a, Float1 b, Float1 c) noexcept { return a * b - c; }
     friend Float1 squareRoot (Float1 a) noexcept { return { std::sqrt (a.v) }; }
     friend Float1 select (Mask m, Float1 ifSet, Float1 otherwise) noexcept { return m ? ifSet : otherwise; }
+    friend Mask lessThan (Float1 a, Float1 b) noexcept { return a.v < b.v; }
     // A single lane is its own transpose.
     friend void transposeLanes (Float1*) noexcept {}
 };
@@ -78,6 +79,7 @@ struct Float4
     {
         return { _mm_or_ps (_mm_and_ps (m, ifSet.v), _mm_andnot_ps (m, otherwise.v)) };
     }
+    friend Mask lessThan (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
     // rows[r] lane c becomes rows[c] lane r.
     friend void transposeLanes (Float4* rows) noexcept { _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v); }
 };
@@ -122,6 +124,7 @@ struct Float4
         for (int i = 0; i < 4; ++i) r.v[i] = m.lane[i] ? ifSet.v[i] : otherwise.v[i];
         return r;
     }
+    friend Mask lessThan (Float4 a, Float4 b) noexcept { return { { a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3] } }; }
     friend void transposeLanes (Float4* rows) noexcept
     {
         for (int r = 0; r < 4; ++r)

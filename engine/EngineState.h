@@ -97,6 +97,7 @@ struct EngineState
     Buffer transThreshold;     // H
     Buffer bassCrossover;      // N
     Buffer formantCutoff;      // H
+    Buffer formantScan;        // 4H: the smoothing's segmented-scan tables (Formant.cpp)
     Buffer fhtOutputWindow;    // N
     Buffer fhtEnvTemp;         // H + 1
     Buffer fhtEnergyBank;      // H
