@@ -31,19 +31,32 @@ constexpr int segments = Float4::width;
 float* scanTable (EngineState& s, int t) { return s.formantScan.get() + (size_t) t * (size_t) s.numBins; }
 enum FormantScanTable { coefficient, keep, fromTop, fromBottom };
 
-// Segment-major to lane-major: lanes[i * 4 + seg] = values[seg * length + i].
+// Segment-major to lane-major: lanes[i * 4 + seg] = values[seg * length + i], four by four
+// bins with lane transposes (length is a multiple of four).
 void toLanes (const float* values, float* lanes, int length)
 {
-    for (int seg = 0; seg < segments; ++seg)
-        for (int i = 0; i < length; ++i)
-            lanes[i * segments + seg] = values[seg * length + i];
+    for (int i = 0; i < length; i += segments)
+    {
+        Float4 rows[segments];
+        for (int seg = 0; seg < segments; ++seg)
+            rows[seg] = Float4::load (values + seg * length + i);
+        transposeLanes (rows);
+        for (int r = 0; r < segments; ++r)
+            rows[r].store (lanes + (i + r) * segments);
+    }
 }
 
 void fromLanes (const float* lanes, float* values, int length)
 {
-    for (int seg = 0; seg < segments; ++seg)
-        for (int i = 0; i < length; ++i)
-            values[seg * length + i] = lanes[i * segments + seg];
+    for (int i = 0; i < length; i += segments)
+    {
+        Float4 rows[segments];
+        for (int r = 0; r < segments; ++r)
+            rows[r] = Float4::load (lanes + (i + r) * segments);
+        transposeLanes (rows);
+        for (int seg = 0; seg < segments; ++seg)
+            rows[seg].store (values + seg * length + i);
+    }
 }
 
 // One sweep over every channel's lane-major envelope: backward (from the top bin down) or
