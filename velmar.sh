@@ -15,7 +15,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librubberband-dev libsoundtouch-dev libfftw3-dev
+  librubberband-dev libsoundtouch-dev libfftw3-dev rubberband-cli soundstretch
   xvfb xauth jackd2 jack-tools
   dpkg-dev file groff-base desktop-file-utils appstream shared-mime-info
   sox flac vorbis-tools

@@ -1,5 +1,8 @@
-// Throughput of the engine against two peer libraries and against the least transform work
-// that an engine of this design must do, on the same generated stereo material, one core.
+// Throughput of the engine against two peer libraries and against FFTW running the same
+// transforms the engine ran, on the same generated stereo material, one core. Contenders
+// run in interleaved rounds (each round runs every contender once, in a rotating order), so
+// the machine's drift between runs touches all of them alike; each figure is the median
+// of its rounds, with the best beside it.
 #include "helpers/TestSignals.h"
 
 #include "EngineState.h"
@@ -7,6 +10,7 @@
 
 #include <fftw3.h>
 #include <malloc.h>
+#include <xmmintrin.h>
 #include <rubberband/RubberBandStretcher.h>
 #include <sched.h>
 #include <soundtouch/SoundTouch.h>
@@ -26,9 +30,8 @@ constexpr int sampleRate = 44100;
 constexpr int numChannels = 2;
 constexpr double materialSeconds = 60.0;
 constexpr int blockFrames = 512;
-// Each measurement is the best of this many runs, so that other work on the machine
-// (which only ever slows a run down) disturbs every contender alike.
-constexpr int repeats = 3;
+// Interleaved rounds per setting.
+constexpr int rounds = 5;
 
 struct Setting
 {
@@ -41,19 +44,23 @@ struct Setting
 const Setting settings[] = {
     { "speed 80% pitch +3 formant -3", 0.8, 3.0, -3.0 },
     { "speed 100% pitch 0 formant 0", 1.0, 0.0, 0.0 },
-    { "speed 200% pitch -5 formant 0", 2.0, -5.0, 0.0 },
+    { "speed 200% pitch -5 formant +5", 2.0, -5.0, 5.0 },
 };
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Run>
-double bestOf (Run&& run)
+// Times of one contender over the rounds.
+struct Times
 {
-    double best = run();
-    for (int i = 1; i < repeats; ++i)
-        best = std::min (best, run());
-    return best;
-}
+    std::vector<double> seconds;
+    double median() const
+    {
+        auto sorted = seconds;
+        std::sort (sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    double best() const { return *std::min_element (seconds.begin(), seconds.end()); }
+};
 
 double secondsSince (Clock::time_point start)
 {
@@ -76,13 +83,15 @@ struct VelmarRun
     int fftSize;
 };
 
-VelmarRun runVelmar (const Setting& setting, const std::vector<float>& material)
+// One engine through the whole material as a caller drives it: push what it asks for,
+// process, pull everything; flush at the end.
+VelmarRun runVelmar (double speed, double pitchSemitones, double formantSemitones, const std::vector<float>& material)
 {
     Velmar* engine = nullptr;
     createVelmar (&engine, sampleRate, numChannels);
-    engine->setSpeedPercent ((float) (setting.speed * 100.0));
-    engine->setPitchSemitones ((float) setting.pitchSemitones);
-    engine->setFormantSemitones ((float) setting.formantSemitones);
+    engine->setSpeedPercent ((float) (speed * 100.0));
+    engine->setPitchSemitones ((float) pitchSemitones);
+    engine->setFormantSemitones ((float) formantSemitones);
 
     std::vector<float> pulled (65536 * numChannels);
     const long long totalFrames = (long long) material.size() / numChannels;
@@ -101,7 +110,9 @@ VelmarRun runVelmar (const Setting& setting, const std::vector<float>& material)
         const int needed = engine->getFramesNeeded();
         if (position + needed > totalFrames)
             break;
-        engine->pushInput (material.data() + position * numChannels, needed, PushOrder::forward);
+        // 0: the input held covers the next hop, and process runs on with it.
+        if (needed > 0)
+            engine->pushInput (material.data() + position * numChannels, needed, PushOrder::forward);
         position += needed;
         engine->process();
         pullAll();
@@ -117,11 +128,15 @@ VelmarRun runVelmar (const Setting& setting, const std::vector<float>& material)
     return run;
 }
 
+// Rubber Band keeps formants exactly where the engine does formant work (a formant shift
+// other than 0), so both sides do the same job.
 double runRubberBand (const Setting& setting, const std::vector<std::vector<float>>& channels, bool finer)
 {
     using RubberBand::RubberBandStretcher;
+    const auto formants = setting.formantSemitones != 0.0 ? RubberBandStretcher::OptionFormantPreserved
+                                                          : RubberBandStretcher::OptionFormantShifted;
     const auto options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever
-                       | RubberBandStretcher::OptionFormantPreserved
+                       | formants
                        | (finer ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster);
     RubberBandStretcher stretcher (sampleRate, numChannels, options, 1.0 / setting.speed,
                                    std::pow (2.0, setting.pitchSemitones / 12.0));
@@ -178,23 +193,31 @@ enum class FloorKind
     complexBins
 };
 
-// One forward and one inverse plan of one length, and the buffers they run on.
+// One forward and one inverse plan of one length, out of place with the input preserved,
+// so the timed loop only executes plans: no copies, and the data never grows.
 struct FloorPlans
 {
-    FloorPlans (int length, FloorKind kind) : length (length)
+    FloorPlans (int length, FloorKind kind, const std::vector<float>& noise) : length (length)
     {
         real = fftwf_alloc_real ((size_t) length);
+        realOut = fftwf_alloc_real ((size_t) length);
         bins = fftwf_alloc_complex ((size_t) length / 2 + 1);
+        binsOut = fftwf_alloc_complex ((size_t) length / 2 + 1);
+        const unsigned flags = FFTW_MEASURE | FFTW_PRESERVE_INPUT;
         if (kind == FloorKind::halfcomplex)
         {
-            forward = fftwf_plan_r2r_1d (length, real, real, FFTW_R2HC, FFTW_MEASURE);
-            inverse = fftwf_plan_r2r_1d (length, real, real, FFTW_HC2R, FFTW_MEASURE);
+            forward = fftwf_plan_r2r_1d (length, real, realOut, FFTW_R2HC, flags);
+            inverse = fftwf_plan_r2r_1d (length, realOut, real, FFTW_HC2R, flags);
         }
         else
         {
-            forward = fftwf_plan_dft_r2c_1d (length, real, bins, FFTW_MEASURE);
-            inverse = fftwf_plan_dft_c2r_1d (length, bins, real, FFTW_MEASURE);
+            forward = fftwf_plan_dft_r2c_1d (length, real, binsOut, flags);
+            inverse = fftwf_plan_dft_c2r_1d (length, bins, realOut, flags);
         }
+        // Planning with FFTW_MEASURE overwrites the arrays: fill them afterwards.
+        std::memcpy (real, noise.data(), sizeof (float) * (size_t) length);
+        std::memcpy (realOut, noise.data(), sizeof (float) * (size_t) length);
+        std::memcpy (bins, noise.data(), sizeof (fftwf_complex) * (size_t) (length / 2 + 1));
     }
 
     ~FloorPlans()
@@ -202,15 +225,9 @@ struct FloorPlans
         fftwf_destroy_plan (forward);
         fftwf_destroy_plan (inverse);
         fftwf_free (real);
+        fftwf_free (realOut);
         fftwf_free (bins);
-    }
-
-    // Fresh data before every transform, as the engine windows a new frame; FFTW would
-    // otherwise run on values that grow without bound (and c2r overwrites its input).
-    void refill (const std::vector<float>& noise)
-    {
-        std::memcpy (real, noise.data(), sizeof (float) * (size_t) length);
-        std::memcpy (bins, noise.data(), sizeof (fftwf_complex) * (size_t) (length / 2 + 1));
+        fftwf_free (binsOut);
     }
 
     FloorPlans (const FloorPlans&) = delete;
@@ -218,38 +235,44 @@ struct FloorPlans
 
     const int length;
     float* real = nullptr;
+    float* realOut = nullptr;
     fftwf_complex* bins = nullptr;
+    fftwf_complex* binsOut = nullptr;
     fftwf_plan forward {}, inverse {};
 };
 
-// The same number of real transforms of each size as the engine ran, done by FFTW.
-double runTransformFloor (const VelmarRun& run, FloorKind kind)
+// The same number of full-length real transforms of each size as the engine ran, by FFTW.
+struct Floor
 {
-    const int n = run.fftSize;
-    // Every analysis and every sounding synthesis step transforms both bands, so half of
-    // each count is of length N and half of length 2N.
-    const int64_t forwardEach = run.forwardTransforms / 2, inverseEach = run.inverseTransforms / 2;
-
-    FloorPlans main (n, kind), bass (2 * n, kind);
-    const auto noise = TestSignals::noise (2 * n + 2, 0.5f, 9);
-
-    const auto start = Clock::now();
-    for (int64_t i = 0; i < forwardEach; ++i)
+    Floor (const VelmarRun& run, FloorKind kind)
+        : noise (TestSignals::noise (4 * run.fftSize + 4, 0.5f, 9)),
+          main (run.fftSize, kind, noise), bass (2 * run.fftSize, kind, noise),
+          // Every analysis and every sounding synthesis step transforms both bands, so half
+          // of each count is of length N and half of length 2N.
+          forwardEach (run.forwardTransforms / 2), inverseEach (run.inverseTransforms / 2)
     {
-        main.refill (noise);
-        bass.refill (noise);
-        fftwf_execute (main.forward);
-        fftwf_execute (bass.forward);
     }
-    for (int64_t i = 0; i < inverseEach; ++i)
+
+    double time() const
     {
-        main.refill (noise);
-        bass.refill (noise);
-        fftwf_execute (main.inverse);
-        fftwf_execute (bass.inverse);
+        const auto start = Clock::now();
+        for (int64_t i = 0; i < forwardEach; ++i)
+        {
+            fftwf_execute (main.forward);
+            fftwf_execute (bass.forward);
+        }
+        for (int64_t i = 0; i < inverseEach; ++i)
+        {
+            fftwf_execute (main.inverse);
+            fftwf_execute (bass.inverse);
+        }
+        return secondsSince (start);
     }
-    return secondsSince (start);
-}
+
+    std::vector<float> noise;
+    FloorPlans main, bass;
+    int64_t forwardEach, inverseEach;
+};
 
 size_t heapInUse()
 {
@@ -267,10 +290,10 @@ size_t memoryPerInstance()
     return after - before;
 }
 
-void printRow (const std::string& name, double seconds, double velmarSeconds)
+void printRow (const char* name, const Times& t, double velmarMedian)
 {
-    std::printf ("  %-34s %8.3f s %9.1fx real time   Velmar/peer throughput %6.2f\n", name.c_str(), seconds,
-                 materialSeconds / seconds, seconds / velmarSeconds);
+    std::printf ("  %-38s %8.3f s (best %6.3f) %8.1fx real time   peer / Velmar A %6.2f\n", name, t.median(), t.best(),
+                 materialSeconds / t.median(), t.median() / velmarMedian);
 }
 }
 
@@ -284,6 +307,8 @@ int main (int argc, char** argv)
     CPU_ZERO (&one);
     CPU_SET (0, &one);
     sched_setaffinity (0, sizeof (one), &one);
+    // The engine switches its thread to flush-to-zero in process; FFTW runs with it too.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
 
     std::printf ("Generating %.0f s of stereo music-like material at %d Hz...\n", materialSeconds, sampleRate);
     const auto material = TestSignals::musicLike (sampleRate, (int) (materialSeconds * sampleRate), numChannels);
@@ -291,34 +316,56 @@ int main (int argc, char** argv)
 
     std::printf ("Velmar memory per instance (stereo, %d Hz): %.2f MiB\n\n", sampleRate,
                  memoryPerInstance() / (1024.0 * 1024.0));
-
-    std::printf ("Each time is the best of %d runs.\n\n", repeats);
+    std::printf ("Median of %d interleaved rounds (best in brackets); one core.\n"
+                 "Velmar A: one engine at the setting. Velmar A+B: the pair the app and velmar-render run,\n"
+                 "B at the same speed with pitch and formant 0. Rubber Band keeps formants only where\n"
+                 "Velmar shifts them. The FFTW floor: full-length FFTW transforms, as many of each size as\n"
+                 "Velmar A ran (out of place, input preserved, no copies in the timed loop).\n\n", rounds);
 
     for (const auto& setting : settings)
     {
-        auto velmar = runVelmar (setting, material);
-        for (int i = 1; i < repeats; ++i)
-            velmar.seconds = std::min (velmar.seconds, runVelmar (setting, material).seconds);
-        std::printf ("%s (%lld output frames from Velmar)\n", setting.name, velmar.outputFrames);
-        std::printf ("  %-34s %8.3f s %9.1fx real time\n", "Velmar", velmar.seconds, materialSeconds / velmar.seconds);
+        const VelmarRun counts = runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material);
+        const Floor halfcomplex (counts, FloorKind::halfcomplex), complexBins (counts, FloorKind::complexBins);
+
+        enum { velmarA, velmarAB, floorR2r, floorR2c, rubberR2, rubberR3, soundTouch, contenderCount };
+        Times times[contenderCount];
+        const int contenders = withPeers ? contenderCount : soundTouch - 2;
+        const auto runOne = [&] (int which) -> double
+        {
+            switch (which)
+            {
+                case velmarA: return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds;
+                case velmarAB: return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds
+                                      + runVelmar (setting.speed, 0.0, 0.0, material).seconds;
+                case floorR2r: return halfcomplex.time();
+                case floorR2c: return complexBins.time();
+                case rubberR2: return runRubberBand (setting, channels, false);
+                case rubberR3: return runRubberBand (setting, channels, true);
+                default: return runSoundTouch (setting, material);
+            }
+        };
+        for (int round = 0; round < rounds; ++round)
+            for (int i = 0; i < contenders; ++i)
+            {
+                const int which = (i + round) % contenders;
+                times[which].seconds.push_back (runOne (which));
+            }
+
+        const double a = times[velmarA].median();
+        std::printf ("%s (%lld output frames; Velmar A ran %lld forward and %lld inverse transforms)\n", setting.name,
+                     counts.outputFrames, (long long) counts.forwardTransforms, (long long) counts.inverseTransforms);
+        printRow ("Velmar A", times[velmarA], a);
+        printRow ("Velmar A+B", times[velmarAB], a);
         if (withPeers)
         {
-            printRow ("Rubber Band R2 (faster), formants", bestOf ([&] { return runRubberBand (setting, channels, false); }), velmar.seconds);
-            printRow ("Rubber Band R3 (finer), formants", bestOf ([&] { return runRubberBand (setting, channels, true); }), velmar.seconds);
-            printRow ("SoundTouch", bestOf ([&] { return runSoundTouch (setting, material); }), velmar.seconds);
+            printRow ("Rubber Band R2 (faster)", times[rubberR2], a);
+            printRow ("Rubber Band R3 (finer)", times[rubberR3], a);
+            printRow ("SoundTouch", times[soundTouch], a);
         }
-        // The floor is the faster of FFTW's two real-data interfaces.
-        const double halfcomplex = bestOf ([&] { return runTransformFloor (velmar, FloorKind::halfcomplex); });
-        const double complexBins = bestOf ([&] { return runTransformFloor (velmar, FloorKind::complexBins); });
-        const double floor = std::min (halfcomplex, complexBins);
-        std::printf ("  %-34s %8.3f s %9.1fx real time\n", "FFTW transforms, r2r halfcomplex", halfcomplex,
-                     materialSeconds / halfcomplex);
-        std::printf ("  %-34s %8.3f s %9.1fx real time\n", "FFTW transforms, r2c / c2r", complexBins,
-                     materialSeconds / complexBins);
-        std::printf ("  %-34s %8.3f s %9.1fx real time   Velmar/floor %5.2f  (%lld forward, %lld inverse)\n",
-                     "FFTW transform floor (faster)", floor, materialSeconds / floor, velmar.seconds / floor,
-                     (long long) velmar.forwardTransforms, (long long) velmar.inverseTransforms);
-        std::printf ("\n");
+        printRow ("FFTW floor, r2r halfcomplex", times[floorR2r], a);
+        printRow ("FFTW floor, r2c / c2r", times[floorR2c], a);
+        std::printf ("  Velmar A / FFTW r2c floor: %.2f (best against best %.2f)\n\n",
+                     a / times[floorR2c].median(), times[velmarA].best() / times[floorR2c].best());
     }
     return 0;
 }

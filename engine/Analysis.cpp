@@ -48,8 +48,15 @@ void analyseBand (EngineState& s, const BandLayout& band) noexcept
 {
     const int numBins = band.numBins;
 
+    // Only the band's bins are read below: a bit-reversed frame is transformed just for them
+    // (the bass band keeps B of its 2N / 2 bins).
     for (int ch = 0; ch < s.numChannels; ++ch)
-        band.transform->forward ((*band.frame)[ch].get());
+    {
+        if (s.analysisFramesBitReversed)
+            band.transform->forwardOfBitReversed ((*band.frame)[ch].get(), numBins);
+        else
+            band.transform->forward ((*band.frame)[ch].get());
+    }
     s.forwardTransformCount += s.numChannels;
 
     std::fill (band.energy, band.energy + numBins, 0.0f);

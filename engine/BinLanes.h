@@ -34,8 +34,12 @@ struct Float1
     friend Float1 operator- (Float1 a, Float1 b) noexcept { return { a.v - b.v }; }
     friend Float1 operator* (Float1 a, Float1 b) noexcept { return { a.v * b.v }; }
     friend Float1 operator/ (Float1 a, Float1 b) noexcept { return { a.v / b.v }; }
+    // a b + c and a b - c, rounded twice (wider lanes may fuse them).
+    friend Float1 mulAdd (Float1 a, Float1 b, Float1 c) noexcept { return a * b + c; }
+    friend Float1 mulSub (Float1 a, Float1 b, Float1 c) noexcept { return a * b - c; }
     friend Float1 squareRoot (Float1 a) noexcept { return { std::sqrt (a.v) }; }
     friend Float1 select (Mask m, Float1 ifSet, Float1 otherwise) noexcept { return m ? ifSet : otherwise; }
+    friend Mask lessThan (Float1 a, Float1 b) noexcept { return a.v < b.v; }
     // A single lane is its own transpose.
     friend void transposeLanes (Float1*) noexcept {}
 };
@@ -68,11 +72,14 @@ struct Float4
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
     friend Float4 operator/ (Float4 a, Float4 b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+    friend Float4 mulAdd (Float4 a, Float4 b, Float4 c) noexcept { return a * b + c; }
+    friend Float4 mulSub (Float4 a, Float4 b, Float4 c) noexcept { return a * b - c; }
     friend Float4 squareRoot (Float4 a) noexcept { return { _mm_sqrt_ps (a.v) }; }
     friend Float4 select (Mask m, Float4 ifSet, Float4 otherwise) noexcept
     {
         return { _mm_or_ps (_mm_and_ps (m, ifSet.v), _mm_andnot_ps (m, otherwise.v)) };
     }
+    friend Mask lessThan (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
     // rows[r] lane c becomes rows[c] lane r.
     friend void transposeLanes (Float4* rows) noexcept { _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v); }
 };
@@ -108,6 +115,8 @@ struct Float4
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
     friend Float4 operator/ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
+    friend Float4 mulAdd (Float4 a, Float4 b, Float4 c) noexcept { return a * b + c; }
+    friend Float4 mulSub (Float4 a, Float4 b, Float4 c) noexcept { return a * b - c; }
     friend Float4 squareRoot (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::sqrt (x); }); }
     friend Float4 select (Mask m, Float4 ifSet, Float4 otherwise) noexcept
     {
@@ -115,6 +124,7 @@ struct Float4
         for (int i = 0; i < 4; ++i) r.v[i] = m.lane[i] ? ifSet.v[i] : otherwise.v[i];
         return r;
     }
+    friend Mask lessThan (Float4 a, Float4 b) noexcept { return { { a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3] } }; }
     friend void transposeLanes (Float4* rows) noexcept
     {
         for (int r = 0; r < 4; ++r)

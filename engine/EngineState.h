@@ -70,7 +70,19 @@ struct EngineState
     float currentPitch = 1.0f;
     float headSpeed = 1.0f;
     int primeCountdown = 0;
+    // Set by reset: the priming tags still wait for the speed and pitch of the first frame
+    // pushed, so the order of reset and the setters does not change the output.
+    bool primingTagsPending = false;
     int renormalisationCounter = 0;  // samples since the last phasor renormalisation
+    // Analysis steps since the last reset, and the step and factor that fhtMagnForm and
+    // bassMagnForm were corrected for: the correction depends on nothing else, so repeated
+    // synthesis steps between analyses reuse it (-1: not computed since the reset).
+    int64_t analysisCount = 0;
+    // fhtBuff1 and bassBuff1 hold their windowed frames in bit-reversed order (set by the
+    // scheduler's windowing, cleared once the analysis has transformed them).
+    bool analysisFramesBitReversed = false;
+    int64_t formantAnalysis = -1;
+    float formantFactorUsed = 1.0f;
 
     // Work done since creation (never reset): transforms run, counted per channel and band,
     // so a benchmark can time exactly the same transforms elsewhere.
@@ -85,6 +97,7 @@ struct EngineState
     Buffer transThreshold;     // H
     Buffer bassCrossover;      // N
     Buffer formantCutoff;      // H
+    Buffer formantScan;        // 4H: the smoothing's segmented-scan tables (Formant.cpp)
     Buffer fhtOutputWindow;    // N
     Buffer fhtEnvTemp;         // H + 1
     Buffer fhtEnergyBank;      // H

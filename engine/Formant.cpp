@@ -17,32 +17,96 @@ constexpr float smoothingBias = 1e-30f;
 // level given to bins whose shifted source lies beyond the envelope.
 constexpr float envelopeFloor = 0.01f;
 
-// One backward and one forward one-pole pass over the envelopes of all channels. The
-// channels run side by side so that their independent recurrences overlap in the pipeline;
-// each channel's arithmetic is exactly that of a pass of its own. The forward pass floors
-// the envelope, while the running value carries on from the unfloored one.
-void smoothEnvelopes (float* const* envelopes, int numChannels, const float* cutoff, int count) noexcept
-{
-    float p[EngineState::maxChannels] = {};
-    for (int j = count - 1; j >= 0; --j)
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float& e = envelopes[ch][j];
-            e = e + ((p[ch] - e) * cutoff[j] + smoothingBias);
-            p[ch] = e;
-        }
+// The smoothing runs as four independent segments of the envelope at once, one per lane
+// (a segmented scan): each one-pole sweep first runs within every segment from a running
+// value of 0, then takes the true value carried in from the neighbouring segment and adds
+// it, times the product of the coefficients crossed, to every bin. The recurrence through
+// the running value is then a quarter as long, and the lanes run side by side. Per bin the
+// sweep computes p c + (e (1 - c) + bias), the literal e + ((p - e) c + bias) reassociated.
+// Both round differently from the literal sequential form; tests/engine/LiteralReferenceTest
+// holds the output within 100 dB of the literal engine.
+constexpr int segments = Float4::width;
 
-    std::fill (p, p + numChannels, 0.0f);
-    for (int j = 0; j < count; ++j)
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float& e = envelopes[ch][j];
-            e = e + ((p[ch] - e) * cutoff[j] + smoothingBias);
-            p[ch] = e;
-            e = e < envelopeFloor ? envelopeFloor : e;
-        }
+// Where table t of the scan tables (FormantScanTable) starts, for numBins bins.
+float* scanTable (EngineState& s, int t) { return s.formantScan.get() + (size_t) t * (size_t) s.numBins; }
+enum FormantScanTable { coefficient, keep, fromTop, fromBottom };
+
+// Segment-major to lane-major: lanes[i * 4 + seg] = values[seg * length + i], four by four
+// bins with lane transposes (length is a multiple of four).
+void toLanes (const float* values, float* lanes, int length)
+{
+    for (int i = 0; i < length; i += segments)
+    {
+        Float4 rows[segments];
+        for (int seg = 0; seg < segments; ++seg)
+            rows[seg] = Float4::load (values + seg * length + i);
+        transposeLanes (rows);
+        for (int r = 0; r < segments; ++r)
+            rows[r].store (lanes + (i + r) * segments);
+    }
 }
 
+void fromLanes (const float* lanes, float* values, int length)
+{
+    for (int i = 0; i < length; i += segments)
+    {
+        Float4 rows[segments];
+        for (int r = 0; r < segments; ++r)
+            rows[r] = Float4::load (lanes + (i + r) * segments);
+        transposeLanes (rows);
+        for (int seg = 0; seg < segments; ++seg)
+            rows[seg].store (values + seg * length + i);
+    }
+}
+
+// One sweep over every channel's lane-major envelope: backward (from the top bin down) or
+// forward. carried[seg] is the true running value entering each segment.
+void sweep (float* const* lanes, int numChannels, const float* c, const float* k, const float* crossed,
+            int length, bool backward, bool floorAfter) noexcept
+{
+    const Float4 bias = Float4::broadcast (smoothingBias);
+    Float4 y[EngineState::maxChannels];
+    for (int ch = 0; ch < numChannels; ++ch)
+        y[ch] = Float4::broadcast (0.0f);
+
+    for (int step = 0; step < length; ++step)
+    {
+        const int i = backward ? length - 1 - step : step;
+        const Float4 ci = Float4::load (c + i * segments), ki = Float4::load (k + i * segments);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* e = lanes[ch] + i * segments;
+            y[ch] = mulAdd (ci, y[ch], mulAdd (Float4::load (e), ki, bias));
+            y[ch].store (e);
+        }
+    }
+
+    // The true value entering each segment, from the segment the sweep comes from: the
+    // first segment swept starts from 0; each next one from the previous one's last value,
+    // corrected by its own carry.
+    const int last = backward ? 0 : length - 1;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float carried[segments];
+        float incoming = 0.0f;
+        for (int n = 0; n < segments; ++n)
+        {
+            const int seg = backward ? segments - 1 - n : n;
+            carried[seg] = incoming;
+            incoming = lanes[ch][last * segments + seg] + crossed[last * segments + seg] * incoming;
+        }
+        const Float4 carry = Float4::load (carried);
+        const Float4 floor = Float4::broadcast (envelopeFloor);
+        for (int i = 0; i < length; ++i)
+        {
+            float* e = lanes[ch] + i * segments;
+            Float4 v = mulAdd (Float4::load (crossed + i * segments), carry, Float4::load (e));
+            if (floorAfter)
+                v = select (lessThan (v, floor), floor, v);
+            v.store (e);
+        }
+    }
+}
 // The envelope read at a fractional bin, or the floor beyond `readableBins` - 1.
 float envelopeAt (const float* env, float x, int readableBins) noexcept
 {
@@ -64,6 +128,34 @@ void fillFormantCutoff (EngineState& s)
         s.formantCutoff[k] = std::exp (-halfPi * x);
         x += step;
     }
+
+    // The scan's tables, lane-major: coefficients, 1 - coefficients, and the products of the
+    // coefficients a sweep crosses from a segment's end (backward: top down to the bin;
+    // forward: bottom up to it), which carry a segment's entering value to each bin.
+    const int length = numBins / segments;
+    float* natural = scanTable (s, fromBottom); // scratch until filled last
+    for (int k = 0; k < numBins; ++k)
+        natural[k] = 1.0f - s.formantCutoff[k];
+    toLanes (natural, scanTable (s, keep), length);
+    toLanes (s.formantCutoff.get(), scanTable (s, coefficient), length);
+    for (int seg = 0; seg < segments; ++seg)
+    {
+        float product = 1.0f;
+        for (int i = length - 1; i >= 0; --i)
+        {
+            product *= s.formantCutoff[seg * length + i];
+            scanTable (s, fromTop)[i * segments + seg] = product;
+        }
+    }
+    for (int seg = 0; seg < segments; ++seg)
+    {
+        float product = 1.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            product *= s.formantCutoff[seg * length + i];
+            natural[i * segments + seg] = product;
+        }
+    }
 }
 
 // Real-time: must not allocate or lock.
@@ -84,8 +176,24 @@ void correctFormants (EngineState& s) noexcept
         std::copy (s.fhtMagn[ch].get(), s.fhtMagn[ch].get() + numBins, envelopes[ch]);
     }
 
-    smoothEnvelopes (envelopes, numChannels, s.formantCutoff.get(), numBins);
-    smoothEnvelopes (envelopes, numChannels, s.formantCutoff.get(), numBins);
+    // Each channel's lane-major copy lives in its fhtMagnForm, which the flattening below
+    // overwrites only afterwards.
+    const int length = numBins / segments;
+    float* lanes[EngineState::maxChannels] = {};
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        lanes[ch] = s.fhtMagnForm[ch].get();
+        toLanes (envelopes[ch], lanes[ch], length);
+    }
+    const float* c = scanTable (s, coefficient);
+    const float* k = scanTable (s, keep);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        sweep (lanes, numChannels, c, k, scanTable (s, fromTop), length, true, false);
+        sweep (lanes, numChannels, c, k, scanTable (s, fromBottom), length, false, true);
+    }
+    for (int ch = 0; ch < numChannels; ++ch)
+        fromLanes (lanes[ch], envelopes[ch], length);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

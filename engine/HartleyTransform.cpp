@@ -1,8 +1,11 @@
 #include "HartleyTransform.h"
 
 #include "BinLanes.h"
+#include "HartleyStages.h"
+#include "RadixFourButterfly.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <type_traits>
@@ -41,159 +44,62 @@ int reverseBits (int value, int bits)
 int firstQuarterLength (int oddPower) { return oddPower != 0 ? 8 : 4; }
 
 // Indices 1 .. quarter/2 - 1, rounded up to whole groups.
-int twiddleCountForStage (int quarter) { return twiddlesPerGroup * ((quarter / 2 + 2) / groupWidth); }
+int twiddleCountForStage (int quarter) { return hartleyStageTwiddles (quarter, groupWidth); }
 
 // Where the twiddles of index j start; value v of it lies at v * groupWidth from there.
-int twiddleOffset (int j) { return twiddlesPerGroup * ((j - 1) / groupWidth) + (j - 1) % groupWidth; }
+int twiddleOffset (int j) { return hartleyTwiddleOffset (j, groupWidth); }
 
-// Runs kernel (e) on every group of `length` consecutive values, e[i] holding element i of
-// as many groups side by side as L has lanes; lanes are transposed in and out of place.
-template <int length, typename L, typename Kernel>
-float* forEachGroup (float* g, const float* end, Kernel&& kernel) noexcept
-{
-    constexpr int w = L::width;
-    for (; g + length * w <= end; g += length * w)
-    {
-        L e[length], rows[w];
-        for (int c = 0; c < length; c += w)
-        {
-            for (int r = 0; r < w; ++r)
-                rows[r] = L::load (g + r * length + c);
-            transposeLanes (rows);
-            std::copy (rows, rows + w, e + c);
-        }
-        kernel (e);
-        for (int c = 0; c < length; c += w)
-        {
-            std::copy (e + c, e + c + w, rows);
-            transposeLanes (rows);
-            for (int r = 0; r < w; ++r)
-                rows[r].store (g + r * length + c);
-        }
-    }
-    return g;
-}
-
-template <int length, typename Kernel>
-void forEveryGroup (float* x, int size, Kernel&& kernel) noexcept
-{
-    float* rest = forEachGroup<length, Float4> (x, x + size, kernel);
-    forEachGroup<length, Float1> (rest, x + size, kernel);
-}
+// The AVX2 pass reads eight-wide groups.
+constexpr int wideGroupWidth = 8;
 
 // Length-4 transforms of every bit-reversed group of four.
 void firstPassOfFour (float* x, int size) noexcept
 {
-    forEveryGroup<4> (x, size, [] (auto* g)
-    {
-        const auto s01 = g[0] + g[1], d01 = g[0] - g[1];
-        const auto s23 = g[2] + g[3], d23 = g[2] - g[3];
-        g[0] = s01 + s23;
-        g[1] = d01 + d23;
-        g[2] = s01 - s23;
-        g[3] = d01 - d23;
-    });
+    forEveryGroup<4, Float4> (x, size, [] (auto* g) { fourPoint (g); });
 }
 
 // Length-8 transforms of every bit-reversed group of eight.
 void firstPassOfEight (float* x, int size) noexcept
 {
-    forEveryGroup<8> (x, size, [] (auto* g)
-    {
-        using L = std::remove_reference_t<decltype (*g)>;
-        const auto c1 = g[0] + g[1], s1 = g[0] - g[1];
-        const auto c2 = g[2] + g[3], s2 = g[2] - g[3];
-        const auto c3 = g[4] + g[5], s3 = g[4] - g[5];
-        const auto c4 = g[6] + g[7], s4 = g[6] - g[7];
-        const auto f0 = c1 + c2, f1 = c1 - c2, f2 = c3 + c4, f3 = c3 - c4;
-        const auto g0 = s1 + s2, g1 = s1 - s2, g2 = L::broadcast (sqrt2) * s3, g3 = L::broadcast (sqrt2) * s4;
-        g[0] = f0 + f2;
-        g[4] = f0 - f2;
-        g[2] = f1 + f3;
-        g[6] = f1 - f3;
-        g[1] = g0 + g2;
-        g[5] = g0 - g2;
-        g[3] = g1 + g3;
-        g[7] = g1 - g3;
-    });
+    forEveryGroup<8, Float4> (x, size, [] (auto* g) { eightPoint (g); });
 }
 
-// Bit reversal leaves the four quarter transforms of a block in the order of the input
-// residues 0, 2, 1, 3 (mod 4), hence a0 at quarter 0, a2 at quarter 1, a1 at quarter 2.
-// Index 0 covers bins 0 and quarter/2, whose twiddles are 0 and pi/4.
-void butterflyWithoutTwiddle (float* b, int quarter) noexcept
+// The SSE2 (or portable) pass; the AVX2/FMA pass lives in HartleyTransformAvx2.cpp.
+void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles, int butterflies) noexcept
 {
-    const int f = quarter, h = quarter / 2;
-    {
-        const float a0 = b[0], a2 = b[f], a1 = b[2 * f], a3 = b[3 * f];
-        const float s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = a1 - a3;
-        b[0] = s02 + s13;
-        b[f] = d02 + d13;
-        b[2 * f] = s02 - s13;
-        b[3 * f] = d02 - d13;
-    }
-    {
-        const float a0 = b[h], a2 = b[f + h], a1 = sqrt2 * b[2 * f + h], a3 = sqrt2 * b[3 * f + h];
-        const float s02 = a0 + a2, d02 = a0 - a2;
-        b[h] = s02 + a1;
-        b[f + h] = d02 + a3;
-        b[2 * f + h] = s02 - a1;
-        b[3 * f + h] = d02 - a3;
-    }
-}
-
-// Combines bins j .. j + width - 1 and their mirrors quarter - j .. of the four quarter
-// transforms; t holds cos/sin of j, 2j and 3j times the stage angle, a lane apart.
-template <typename L>
-void butterfly (float* b, int quarter, int j, const float* t) noexcept
-{
-    const int f = quarter;
-    // The mirrored bins run downwards, so their lanes are loaded and stored reversed.
-    const int m = L::width - 1;
-    const auto mirrored = [m] (const float* p) { return L::load (p - m).reversed(); };
-    const auto storeMirrored = [m] (L v, float* p) { v.reversed().store (p - m); };
-
-    const L a0 = L::load (b + j), b0 = mirrored (b + f - j);
-    const L a2 = L::load (b + f + j), b2 = mirrored (b + 2 * f - j);
-    const L a1 = L::load (b + 2 * f + j), b1 = mirrored (b + 3 * f - j);
-    const L a3 = L::load (b + 3 * f + j), b3 = mirrored (b + 4 * f - j);
-
-    const auto tw = [t] (int value) { return L::load (t + value * groupWidth); };
-    const L u1 = tw (0) * a1 + tw (1) * b1, v1 = tw (0) * b1 - tw (1) * a1;
-    const L u2 = tw (2) * a2 + tw (3) * b2, v2 = tw (2) * b2 - tw (3) * a2;
-    const L u3 = tw (4) * a3 + tw (5) * b3, v3 = tw (4) * b3 - tw (5) * a3;
-
-    (a0 + u2 + u1 + u3).store (b + j);
-    (a0 - u2 + v1 - v3).store (b + f + j);
-    (a0 + u2 - u1 - u3).store (b + 2 * f + j);
-    (a0 - u2 - v1 + v3).store (b + 3 * f + j);
-    storeMirrored (b0 - v2 + u1 - u3, b + f - j);
-    storeMirrored (b0 + v2 - v1 - v3, b + 2 * f - j);
-    storeMirrored (b0 - v2 - u1 + u3, b + 3 * f - j);
-    storeMirrored (b0 + v2 + v1 + v3, b + 4 * f - j);
-}
-
-void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles) noexcept
-{
-    const int h = quarter / 2;
+    const int h = std::min (quarter / 2, butterflies);
     for (float* block = x; block < x + size; block += 4 * quarter)
     {
         butterflyWithoutTwiddle (block, quarter);
         int j = 1;
-        // A whole group's mirrors stay above h, clear of its own bins.
+        // A whole group's mirrors stay above quarter / 2, clear of its own bins.
         for (; j + Float4::width <= h; j += Float4::width)
-            butterfly<Float4> (block, quarter, j, stageTwiddles + twiddleOffset (j));
+            butterfly<Float4, groupWidth> (block, quarter, j, stageTwiddles + twiddleOffset (j));
         for (; j < h; ++j)
-            butterfly<Float1> (block, quarter, j, stageTwiddles + twiddleOffset (j));
+            butterfly<Float1, groupWidth> (block, quarter, j, stageTwiddles + twiddleOffset (j));
     }
 }
 } // namespace
 
+namespace
+{
+std::atomic<bool> portableOnly { false };
+}
+
+void HartleyTransform::forcePortable (bool on) noexcept { portableOnly.store (on, std::memory_order_relaxed); }
+
+bool HartleyTransform::avx2Available() noexcept
+{
+    static const bool supported = radix4PassAvx2Supported();
+    return supported && ! portableOnly.load (std::memory_order_relaxed);
+}
+
 bool HartleyTransform::create (int newSize)
 {
     twiddles.reset();
+    wideTwiddles.reset();
     swapPairs.reset();
-    reversedIndex.reset();
+    bitReversed.reset();
     size = 0;
     swapCount = 0;
 
@@ -203,9 +109,12 @@ bool HartleyTransform::create (int newSize)
 
     const int newOddPower = bits & 1;
 
-    int twiddleCount = 0;
+    int twiddleCount = 0, wideCount = 0;
     for (int f = firstQuarterLength (newOddPower); 4 * f <= newSize; f *= 4)
+    {
         twiddleCount += twiddleCountForStage (f);
+        wideCount += hartleyStageTwiddles (f, wideGroupWidth);
+    }
 
     int pairCount = 0;
     for (int i = 1; i < newSize; ++i)
@@ -214,17 +123,20 @@ bool HartleyTransform::create (int newSize)
 
     // One spare element each so that sizes without stages or swaps still get a table.
     twiddles.reset (new (std::nothrow) float[(size_t) twiddleCount + 1]());
+    wideTwiddles.reset (new (std::nothrow) float[(size_t) wideCount + 1]());
     swapPairs.reset (new (std::nothrow) uint16_t[2 * (size_t) pairCount + 1]);
-    reversedIndex.reset (new (std::nothrow) uint16_t[(size_t) newSize]);
-    if (twiddles == nullptr || swapPairs == nullptr || reversedIndex == nullptr)
+    bitReversed.reset (new (std::nothrow) uint16_t[(size_t) newSize]);
+    if (twiddles == nullptr || wideTwiddles == nullptr || swapPairs == nullptr || bitReversed == nullptr)
     {
         twiddles.reset();
+        wideTwiddles.reset();
         swapPairs.reset();
-        reversedIndex.reset();
+        bitReversed.reset();
         return false;
     }
 
     float* stage = twiddles.get();
+    float* wideStage = wideTwiddles.get();
     for (int f = firstQuarterLength (newOddPower); 4 * f <= newSize; f *= 4)
     {
         const int h = f / 2;
@@ -236,16 +148,20 @@ bool HartleyTransform::create (int newSize)
                                                       std::cos (2.0 * angle), std::sin (2.0 * angle),
                                                       std::cos (3.0 * angle), std::sin (3.0 * angle) };
             for (int v = 0; v < twiddlesPerIndex; ++v)
+            {
                 stage[twiddleOffset (i) + v * groupWidth] = (float) values[v];
+                wideStage[hartleyTwiddleOffset (i, wideGroupWidth) + v * wideGroupWidth] = (float) values[v];
+            }
         }
         stage += twiddleCountForStage (f);
+        wideStage += hartleyStageTwiddles (f, wideGroupWidth);
     }
 
     uint16_t* pair = swapPairs.get();
     for (int i = 0; i < newSize; ++i)
     {
         const int d = reverseBits (i, bits);
-        reversedIndex[i] = (uint16_t) d;
+        bitReversed[i] = (uint16_t) d;
         if (d < i)
         {
             *pair++ = (uint16_t) i;
@@ -264,20 +180,41 @@ void HartleyTransform::transform (float* x) const noexcept
     for (int p = 0; p < swapCount; ++p)
         std::swap (x[swapPairs[2 * p]], x[swapPairs[2 * p + 1]]);
 
-    passes (x);
+    passes (x, size);
 }
 
-void HartleyTransform::passes (float* x) const noexcept
+void HartleyTransform::passes (float* x, int lastStageButterflies) const noexcept
 {
-    if (oddPower != 0)
-        firstPassOfEight (x, size);
-    else
-        firstPassOfFour (x, size);
+    const bool wide = avx2Available();
+    const float* stageTwiddles = wide ? wideTwiddles.get() : twiddles.get();
+    int f = firstQuarterLength (oddPower);
 
-    const float* stageTwiddles = twiddles.get();
-    for (int f = firstQuarterLength (oddPower); 4 * f <= size; f *= 4)
+    if (4 * f > size)
     {
-        radix4Pass (x, size, f, stageTwiddles);
+        if (oddPower != 0)
+            firstPassOfEight (x, size);
+        else
+            firstPassOfFour (x, size);
+        return;
+    }
+
+    const int stagesDone = wide ? firstStagesAvx2 (x, size, oddPower, twiddles.get())
+                                : firstStages<Float4> (x, size, oddPower, twiddles.get());
+    for (int stage = 0; stage < stagesDone; ++stage, f *= 4)
+        stageTwiddles += wide ? hartleyStageTwiddles (f, wideGroupWidth) : twiddleCountForStage (f);
+
+    for (; 4 * f <= size; f *= 4)
+    {
+        // Butterfly j of the last stage writes bins j and size - j (among others), so a
+        // caller that keeps only the lowest bins needs only the first butterflies there.
+        const int butterflies = 4 * f == size ? lastStageButterflies : size;
+        if (wide)
+        {
+            radix4PassAvx2 (x, size, f, stageTwiddles, butterflies);
+            stageTwiddles += hartleyStageTwiddles (f, wideGroupWidth);
+            continue;
+        }
+        radix4Pass (x, size, f, stageTwiddles, butterflies);
         stageTwiddles += twiddleCountForStage (f);
     }
 }
@@ -321,7 +258,7 @@ void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
     const auto mayBeNonZero = [=] (int i) { return i < count || i == half || i > size - count; };
     const auto reversePosition = [&] (int i)
     {
-        const int r = reversedIndex[i];
+        const int r = bitReversed[i];
         // A pair of two such positions is swapped once, from its upper member.
         if (r < i || ! mayBeNonZero (r))
             std::swap (x[i], x[r]);
@@ -333,5 +270,16 @@ void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
     for (int i = size - count + 1; i < size; ++i)
         reversePosition (i);
 
-    passes (x);
+    passes (x, size);
+}
+
+void HartleyTransform::forwardOfBitReversed (float* x, int keptBins) const noexcept
+{
+    const int kept = std::max (1, std::min (keptBins, size / 2));
+    // Whole groups of eight butterflies, so every kept bin is computed by the same lanes
+    // (and so rounds the same) as in a full transform.
+    passes (x, 1 + 8 * ((kept + 6) / 8));
+    // Only bins below `kept` are put in place: (x[k], x[size/2 + k]).
+    for (int i = 1; i < std::min (kept, size / 4); ++i)
+        std::swap (x[size - i], x[size / 2 + i]);
 }

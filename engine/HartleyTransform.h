@@ -18,6 +18,12 @@ public:
 
     int getSize() const noexcept { return size; }
 
+    // The radix-4 passes run on AVX2/FMA lanes where the processor has them (checked once at
+    // run time), else on SSE2 (or portable) lanes; both agree within float rounding.
+    // forcePortable (true) makes every transform take the SSE2 path: for tests and benchmarks.
+    static void forcePortable (bool on) noexcept;
+    static bool avx2Available() noexcept;
+
     // x[k] <- sum_n x[n] (cos(2 pi n k / size) + sin(2 pi n k / size)); unnormalised.
     void transform (float* x) const noexcept;
     // transform, then the upper half reordered so bin k is (x[k], x[size/2 + k]).
@@ -27,14 +33,23 @@ public:
     // inverse() of a frame whose bins from `count` up are already zero in both halves; only
     // the non-zero values are moved into place, so the cost no longer grows with the zeros.
     void inverseOfLowBins (float* x, int count) const noexcept;
+    // forward() of a frame already stored in bit-reversed order (x[reversedIndex()[k]] holds
+    // sample k), computing only what bins 0 .. keptBins - 1 need: they come out as in
+    // forward(), (x[k], x[size/2 + k]); every other element is left undefined.
+    void forwardOfBitReversed (float* x, int keptBins) const noexcept;
+    // The bit-reversal permutation of the indices 0 .. size - 1.
+    const uint16_t* reversedIndex() const noexcept { return bitReversed.get(); }
 
 private:
-    void passes (float* x) const noexcept;
+    // The passes after the bit reversal; the last stage runs only its first
+    // lastStageButterflies butterflies (all when it is at least size / 8).
+    void passes (float* x, int lastStageButterflies) const noexcept;
 
     int size = 0;
     int oddPower = 0;
-    std::unique_ptr<float[]> twiddles;
+    std::unique_ptr<float[]> twiddles;     // groups of four indices (SSE2 pass)
+    std::unique_ptr<float[]> wideTwiddles; // the same values in groups of eight (AVX2 pass)
     std::unique_ptr<uint16_t[]> swapPairs;     // pairs (i, d), flattened
-    std::unique_ptr<uint16_t[]> reversedIndex; // i with its bits reversed, for every i
+    std::unique_ptr<uint16_t[]> bitReversed;   // i with its bits reversed, for every i
     int swapCount = 0;
 };

@@ -1,37 +1,102 @@
 #include "InputFeed.h"
 
+#include "Scheduler.h"
 #include "Velmar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
 int roomInInputRing (const EngineState& s) { return EngineState::ringSize - s.inputAvailable; }
 
-void advanceInputWrite (EngineState& s) { s.inputWrite = (s.inputWrite + 1) & EngineState::ringMask; }
-
-void writeFrame (EngineState& s, const float* frame, SampleTag tag)
+// What the engine takes of one input sample: NaN and +/-inf become 0, so that one bad
+// sample cannot poison the running spectra; a finite sample beyond the bound is held at
+// it (VelmarLimits::maxInputMagnitude). Written without branches so the loops vectorise.
+inline float boundedSample (float x) noexcept
 {
-    for (int ch = 0; ch < s.numChannels; ++ch)
-        s.inputFeed[ch][s.inputWrite] = frame[ch];
-    s.tagDataFeed[s.inputWrite] = tag;
-    advanceInputWrite (s);
+    constexpr float bound = VelmarLimits::maxInputMagnitude;
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const float magnitude = std::fabs (x);
+    const float held = magnitude < infinity ? std::copysign (bound, x) : 0.0f;
+    // NaN fails both comparisons and ends as 0.
+    return magnitude <= bound ? x : held;
+}
+
+// Calls run (ringIndex, frameOffset, length) for the one or two contiguous runs of the
+// input ring that `frames` frames from inputWrite occupy, then advances inputWrite. Each
+// run is written channel by channel (planar) with its tags, so the loops need no mask.
+template <typename Run>
+void writeRuns (EngineState& s, int frames, Run&& run)
+{
+    const int first = std::min (frames, EngineState::ringSize - s.inputWrite);
+    run (s.inputWrite, 0, first);
+    if (first < frames)
+        run (0, first, frames - first);
+    s.inputWrite = (s.inputWrite + frames) & EngineState::ringMask;
+}
+
+// Frame k of the block lands at the k-th free position: forward order.
+void writeForward (EngineState& s, const float* src, int frames, SampleTag tag)
+{
+    const int channels = s.numChannels;
+    writeRuns (s, frames, [&] (int at, int offset, int length)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* dest = s.inputFeed[ch].get() + at;
+            const float* from = src + (size_t) offset * channels + ch;
+            for (int k = 0; k < length; ++k)
+                dest[k] = boundedSample (from[(size_t) k * channels]);
+        }
+        std::fill_n (s.tagDataFeed.get() + at, length, tag);
+    });
+}
+
+// The block's last frame first; within a frame the channel order stays.
+void writeReversed (EngineState& s, const float* src, int frames, SampleTag tag)
+{
+    const int channels = s.numChannels;
+    writeRuns (s, frames, [&] (int at, int offset, int length)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* dest = s.inputFeed[ch].get() + at;
+            const float* from = src + (size_t) (frames - 1 - offset) * channels + ch;
+            for (int k = 0; k < length; ++k)
+                dest[k] = boundedSample (from[-(ptrdiff_t) k * channels]);
+        }
+        std::fill_n (s.tagDataFeed.get() + at, length, tag);
+    });
 }
 
 // Blends each frame with its mirror in the block, the weight of the frame itself moving
-// from `startWeight` by `weightStep` per frame, so a change of direction has no jump.
+// from `startWeight` by `weightStep` per frame (a single-precision running sum), so a
+// change of direction has no jump.
 void writeCrossfaded (EngineState& s, const float* src, int frames, float startWeight, float weightStep, SampleTag tag)
 {
     const int channels = s.numChannels;
     float w = startWeight;
-    for (int k = 0; k < frames; ++k)
+    writeRuns (s, frames, [&] (int at, int offset, int length)
     {
-        const float* frame = src + (size_t) k * channels;
-        const float* mirror = src + (size_t) (frames - 1 - k) * channels;
+        float runStart = w;
         for (int ch = 0; ch < channels; ++ch)
-            s.inputFeed[ch][s.inputWrite] = w * frame[ch] + (1.0f - w) * mirror[ch];
-        s.tagDataFeed[s.inputWrite] = tag;
-        advanceInputWrite (s);
-        w += weightStep;
-    }
+        {
+            float* dest = s.inputFeed[ch].get() + at;
+            float weight = runStart;
+            for (int k = 0; k < length; ++k)
+            {
+                const int frame = offset + k;
+                const float here = boundedSample (src[(size_t) frame * channels + ch]);
+                const float mirror = boundedSample (src[(size_t) (frames - 1 - frame) * channels + ch]);
+                dest[k] = weight * here + (1.0f - weight) * mirror;
+                weight += weightStep;
+            }
+            w = weight;
+        }
+        std::fill_n (s.tagDataFeed.get() + at, length, tag);
+    });
 }
 } // namespace
 
@@ -47,17 +112,16 @@ int pushFrames (EngineState& s, const float* src, int frames, int order)
 
     s.inputAvailable += frames;
     const SampleTag tag { s.speed, s.pitchRatio, 1 };
-    const int channels = s.numChannels;
+    if (frames > 0)
+        stampPrimingTags (s, tag.speed, tag.pitch);
 
     switch (order)
     {
         case PushOrder::forward:
-            for (int k = 0; k < frames; ++k)
-                writeFrame (s, src + (size_t) k * channels, tag);
+            writeForward (s, src, frames, tag);
             break;
         case PushOrder::reverse:
-            for (int k = frames - 1; k >= 0; --k)
-                writeFrame (s, src + (size_t) k * channels, tag);
+            writeReversed (s, src, frames, tag);
             break;
         case PushOrder::reverseToForward:
             if (frames > 0)
@@ -79,12 +143,13 @@ bool pushSilence (EngineState& s, int frames)
 
     s.inputAvailable += frames;
     const SampleTag tag { s.speed, s.pitchRatio, 0 };
-    for (int k = 0; k < frames; ++k)
+    if (frames > 0)
+        stampPrimingTags (s, tag.speed, tag.pitch);
+    writeRuns (s, frames, [&] (int at, int, int length)
     {
         for (int ch = 0; ch < s.numChannels; ++ch)
-            s.inputFeed[ch][s.inputWrite] = 0.0f;
-        s.tagDataFeed[s.inputWrite] = tag;
-        advanceInputWrite (s);
-    }
+            std::fill_n (s.inputFeed[ch].get() + at, length, 0.0f);
+        std::fill_n (s.tagDataFeed.get() + at, length, tag);
+    });
     return true;
 }

@@ -11,6 +11,18 @@
 
 namespace
 {
+// Output hops one process call runs at most. Each hop is one synthesis step (plus the
+// analyses its input owes), so a call costs a bounded time whatever the speed: at a speed
+// / pitch ratio r a pushed hop needs 1 / r output hops, and the caller's ranges (speed 25 %
+// at pitch +24 semitones, r = 1/16) stay within one call per pushed hop. Input left over
+// is reported through framesNeeded (0) and runs on the next call.
+constexpr int maxHopsPerProcess = 16;
+// A flush runs at most this many output hops. While real frames remain, every hop writes
+// at least hopSize / 4 of them (pitch 4 at most), so one call yields at least 16384 frames,
+// a whole block of any caller that splits its blocks there; the next flush goes on. At
+// speed / pitch ratios down to 1/8 a whole tail drains in one call.
+constexpr int maxHopsPerFlush = 256;
+
 template <typename Element>
 void zero (std::unique_ptr<Element[]>& buffer, int count)
 {
@@ -32,13 +44,19 @@ void forEachRingRun (int ringSize, int start, int count, Run&& run)
         run (0, first, count - first);
 }
 
-// frame[k] = window[k] times the ring's k-th sample from `start`.
-void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count)
+// frame[k] = window[k] times the ring's k-th sample from `start`; with `order`, the value
+// goes to frame[order[k]] instead (the transform's bit-reversed input order).
+void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count,
+                     const uint16_t* order)
 {
     forEachRingRun (ringSize, start, count, [&] (int from, int offset, int length)
     {
-        for (int k = 0; k < length; ++k)
-            frame[offset + k] = ring[from + k] * window[offset + k];
+        if (order == nullptr)
+            for (int k = 0; k < length; ++k)
+                frame[offset + k] = ring[from + k] * window[offset + k];
+        else
+            for (int k = 0; k < length; ++k)
+                frame[order[offset + k]] = ring[from + k] * window[offset + k];
     });
 }
 
@@ -58,8 +76,13 @@ double hopRatioSum (const EngineState& s, int offset)
 
 void analyseOneStep (EngineState& s)
 {
+    // Frames are windowed only for the steps that analyse them: a hop that repeats the
+    // last analysis (time-stretch) loads its input but never reads these frames.
+    windowAnalysisFrames (s, true);
+    ++s.analysisCount;
     analyseMainBand (s);
     analyseBassBand (s);
+    s.analysisFramesBitReversed = false;
     advanceMainPhases (s);
     advanceBassPhases (s);
 }
@@ -107,31 +130,65 @@ void resetEngineState (EngineState& s)
     s.outputAvailable = s.outputWrite = s.outputRead = 0;
     s.frozen = false;
 
+    // Everything a run leaves behind goes, not only what the next run reads first: a
+    // repeated (time-stretched) synthesis before the first analysis reads the magnitudes
+    // and phase advances, and the renormalisation counter decides when phasors are
+    // rounded. After a reset the instance is bit for bit the one that creation made, so
+    // two renders at the same settings give the same output.
     const int n = s.fftSize, h = s.numBins, b = s.numBassBins;
     zero (s.fhtEnergyBank, h);
     zero (s.fhtLocks, h);
+    zero (s.fhtEnvTemp, h + 1);
     zero (s.bassEnergyBank, b);
     zero (s.bassLocks, b);
+    zero (s.bassEnvTemp, n + 1);
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         zero (s.inBuff[ch], 2 * n);
         zero (s.outBuff[ch], 2 * n);
+        zero (s.fhtMagn[ch], h + EngineState::magnitudePadding);
+        zero (s.fhtMagnForm[ch], h + EngineState::magnitudePadding);
+        zero (s.fhtFreq[ch], n);
+        zero (s.fhtBuff1[ch], n + 1);
+        zero (s.fhtBuff2[ch], n + 1);
         zero (s.fhtInputPhase[ch], n);
         zero (s.fhtOutputPhase[ch], n);
+        zero (s.bassMagn[ch], b);
+        zero (s.bassMagnForm[ch], b);
+        zero (s.bassFreq[ch], 2 * b);
+        zero (s.bassBuff1[ch], 2 * n);
+        zero (s.bassBuff2[ch], 2 * n);
+        zero (s.bassBuff3[ch], 2 * n);
         zero (s.bassInputPhase[ch], 2 * b);
         zero (s.bassOutputPhase[ch], 2 * b);
         zero (s.inputFeed[ch], EngineState::ringSize);
     }
+    s.renormalisationCounter = 0;
+    s.headSpeed = 1.0f;
+    s.analysisCount = 0;
+    s.formantAnalysis = -1;
 
     const SampleTag primingTag { s.speed, s.pitchRatio, 0 };
     fillTags (s.tagDataOutput.get(), n, primingTag);
     fillTags (s.tagDataInput.get(), 2 * n, primingTag);
     fillTags (s.tagDataFeed.get(), EngineState::ringSize, primingTag);
+    s.primingTagsPending = true;
 
     s.primeCountdown = 2 * n;
     s.currentPitch = s.pitchRatio;
     s.outputPosition = 0.0;
     s.stretchAccumulator = 0.0;
+}
+
+void stampPrimingTags (EngineState& s, float speed, float pitch)
+{
+    if (! s.primingTagsPending)
+        return;
+    s.primingTagsPending = false;
+    const SampleTag primingTag { speed, pitch, 0 };
+    fillTags (s.tagDataOutput.get(), s.fftSize, primingTag);
+    fillTags (s.tagDataInput.get(), 2 * s.fftSize, primingTag);
+    s.currentPitch = pitch;
 }
 
 void loadAnalysisFrames (EngineState& s)
@@ -159,19 +216,28 @@ void loadAnalysisFrames (EngineState& s)
     {
         std::copy_n (s.tagDataInput.get() + from, length, s.tagDataOutput.get() + offset);
     });
+}
 
+void windowAnalysisFrames (EngineState& s, bool bitReversed)
+{
+    const int analysisRing = 2 * s.fftSize;
+    const int oldest = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
+    const uint16_t* mainOrder = bitReversed ? s.mainTransform.reversedIndex() : nullptr;
+    const uint16_t* bassOrder = bitReversed ? s.bassTransform.reversedIndex() : nullptr;
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         const float* ring = s.inBuff[ch].get();
-        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize);
-        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize);
+        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize, mainOrder);
+        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize, bassOrder);
     }
+    s.analysisFramesBitReversed = bitReversed;
 }
 
-int framesNeeded (const EngineState& s)
+namespace
 {
-    if (s.frozen)
-        return 0;
+// Input frames the next output hop needs in all, whatever the ring holds already.
+int framesOwed (const EngineState& s)
+{
     if (s.primeCountdown == 2 * s.fftSize)
         return 2 * s.fftSize;
 
@@ -193,7 +259,10 @@ int framesNeeded (const EngineState& s)
     int result = 0;
     do
     {
-        owed += firstHopSum;
+        // Near a hop, a sum below the double's resolution there would never get across:
+        // the crossing it approaches is taken as reached.
+        const double next = owed + firstHopSum;
+        owed = next > owed ? next : hop;
         while (owed >= hop)
         {
             owed -= hop;
@@ -205,6 +274,59 @@ int framesNeeded (const EngineState& s)
     } while (result == 0);
 
     return result;
+}
+
+enum class HopsStop
+{
+    waitingForInput, // the input held does not cover the next hop
+    outputFull,      // the output ring could not take one more hop
+    budgetSpent      // maxHops hops ran; the input held covers more
+};
+
+// Runs output hops for as long as the input held covers them, the output ring has room
+// and fewer than maxHops have run. hopsRun counts the hops.
+HopsStop runOutputHops (EngineState& s, int maxHops, int& hopsRun)
+{
+    hopsRun = 0;
+    if (s.inputAvailable < framesOwed (s))
+        return HopsStop::waitingForInput;
+
+    for (;;)
+    {
+        if (s.inputAvailable < s.hopSize)
+            return HopsStop::waitingForInput;
+        // Keeps a caller that does not pull (or a tiny speed that repeats one analysis for
+        // many hops) from overrunning the output ring; unread input simply waits.
+        if (! outputHasRoomForHop (s))
+            return HopsStop::outputFull;
+        if (hopsRun >= maxHops)
+            return HopsStop::budgetSpent;
+
+        loadAnalysisFrames (s);
+        s.stretchAccumulator += hopRatioSum<double> (s, 0);
+
+        // Below a hop owed, the last analysed spectrum is synthesised again (time-stretch).
+        const SynthesisMode mode = s.stretchAccumulator < s.hopSize ? SynthesisMode::single
+                                                                    : analyseGroup (s);
+        synthesise (s, mode, false);
+        writeOutput (s);
+        s.outputPosition -= s.hopSize;
+        ++hopsRun;
+
+        if (s.inputAvailable < framesOwed (s))
+            return HopsStop::waitingForInput;
+    }
+}
+} // namespace
+
+int framesNeeded (const EngineState& s)
+{
+    if (s.frozen)
+        return 0;
+    // Input already held that covers the next hop (a process call that stopped at its
+    // budget, or output not yet pulled) needs no more: process runs on with it.
+    const int owed = framesOwed (s);
+    return s.inputAvailable >= owed ? 0 : owed;
 }
 
 // Real-time: must not allocate or lock.
@@ -226,28 +348,8 @@ int processFrames (EngineState& s)
         return s.outputAvailable;
     }
 
-    int needed = framesNeeded (s);
-    if (s.inputAvailable < needed)
-        return s.outputAvailable;
-
-    // The room check keeps a caller that does not pull (or a tiny speed that repeats one
-    // analysis for many hops) from overrunning the output ring; unread input simply waits.
-    while (s.inputAvailable >= s.hopSize && outputHasRoomForHop (s))
-    {
-        loadAnalysisFrames (s);
-        s.stretchAccumulator += hopRatioSum<double> (s, 0);
-
-        // Below a hop owed, the last analysed spectrum is synthesised again (time-stretch).
-        const SynthesisMode mode = s.stretchAccumulator < s.hopSize ? SynthesisMode::single
-                                                                    : analyseGroup (s);
-        synthesise (s, mode, false);
-        writeOutput (s);
-        s.outputPosition -= s.hopSize;
-
-        needed = framesNeeded (s);
-        if (s.inputAvailable < needed)
-            break;
-    }
+    int hopsRun = 0;
+    runOutputHops (s, maxHopsPerProcess, hopsRun);
     return s.outputAvailable;
 }
 
@@ -259,7 +361,20 @@ int flushFrames (EngineState& s)
         return s.outputAvailable;
 
     enableFlushToZero();
-    processFrames (s);
+    s.headSpeed = s.tagDataOutput[0].speed;
+
+    int budget = maxHopsPerFlush;
+    int hopsRun = 0;
+    // Runs hops until the input held is used up, within what is left of the budget.
+    const auto drain = [&]
+    {
+        const HopsStop stop = runOutputHops (s, budget, hopsRun);
+        budget -= hopsRun;
+        return stop;
+    };
+
+    if (drain() == HopsStop::budgetSpent)
+        return s.outputAvailable;
 
     if (s.inputAvailable < s.hopSize)
         pushSilence (s, s.hopSize - s.inputAvailable);
@@ -270,10 +385,11 @@ int flushFrames (EngineState& s)
         if (! pushSilence (s, 2 * s.fftSize))
             break;
         const int before = s.inputAvailable;
-        processFrames (s);
-        // Nothing consumed means the output ring is full: the rest drains on a later
-        // flush, once the caller has pulled.
-        if (s.inputAvailable == before)
+        const HopsStop stop = drain();
+        // At a speed so slow that the budget ran out, the rest drains on later calls; with
+        // nothing consumed the output ring is full, and the rest drains once the caller
+        // has pulled.
+        if (stop == HopsStop::budgetSpent || s.inputAvailable == before)
             break;
     } while (s.inputAvailable > target);
 

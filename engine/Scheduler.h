@@ -10,17 +10,30 @@
 // analysis ring with 2N silent frames tagged as not real.
 void resetEngineState (EngineState& s);
 
+// The priming frames are stretched like the material that follows them: the first push
+// after a reset gives them its speed and pitch (the tags a reset wrote are those in force
+// then, which a caller may change before pushing). Does nothing after that first push.
+void stampPrimingTags (EngineState& s, float speed, float pitch);
+
 // Copies the next hop from the input ring into the analysis ring (without advancing either)
-// and cuts the windowed main and bass frames from it. Does nothing without a full hop.
+// and the tags of the oldest N positions into tagDataOutput. Does nothing without a full hop.
 void loadAnalysisFrames (EngineState& s);
 
-// Input frames the next process call needs before it can produce output; 0 while frozen.
+// Cuts the windowed main and bass frames from the oldest positions of the analysis ring
+// once the loaded hop is counted in; run by each analysis step, right before it. With
+// bitReversed each frame is stored in its transform's bit-reversed order, which saves the
+// transform its own reordering pass.
+void windowAnalysisFrames (EngineState& s, bool bitReversed = false);
+
+// Input frames the next process call needs before it can produce output; 0 while frozen,
+// and 0 while the input already held covers the next hop (process then runs on with it).
 int framesNeeded (const EngineState& s);
 
-// Runs output hops for as long as the pushed input covers them (one hop from the held
-// spectrum while frozen). Returns the number of frames in the output ring.
+// Runs output hops for as long as the pushed input covers them, at most a fixed number
+// per call (one hop from the held spectrum while frozen). Returns the number of frames in
+// the output ring.
 int processFrames (EngineState& s);
 
-// Pushes silence until every real frame has reached the output ring. Returns the number
-// of frames in the output ring.
+// Pushes silence until every real frame has reached the output ring, within a fixed
+// budget of output hops per call. Returns the number of frames in the output ring.
 int flushFrames (EngineState& s);

@@ -191,8 +191,14 @@ void renormaliseBandPhasors (EngineState& s, const BandLayout& band, int count) 
 // Real-time: must not allocate or lock.
 void synthesise (EngineState& s, SynthesisMode mode, bool forced)
 {
-    if (s.formantFactor != 1.0f)
+    // The corrected magnitudes depend only on the last analysis and the factor; at speeds
+    // below the pitch several synthesis steps follow one analysis and share them.
+    if (s.formantFactor != 1.0f && (s.formantAnalysis != s.analysisCount || s.formantFactorUsed != s.formantFactor))
+    {
         correctFormants (s);
+        s.formantAnalysis = s.analysisCount;
+        s.formantFactorUsed = s.formantFactor;
+    }
 
     const int limit = bandLimit (s);
 

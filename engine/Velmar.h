@@ -34,6 +34,12 @@ namespace VelmarLimits
     constexpr float lowestPercent = 25.0f, highestPercent = 400.0f;
     // Speed in percent of the original: above 0, at most this.
     constexpr float highestSpeedPercent = 800.0f;
+    // Input samples are taken up to this magnitude. pushInput clamps a finite sample beyond
+    // it to +/- this bound and treats NaN and +/-inf as 0, so that no input can drive the
+    // engine's energies (squared spectra summed over channels, up to 8192-point frames)
+    // or formant ratios past the float range. 1e6 is 120 dB above full scale and leaves
+    // more than 1e16 of headroom below overflow. Loaders clamp file samples to it as well.
+    constexpr float maxInputMagnitude = 1.0e6f;
 }
 
 // The user-facing text for a status code, or "" for codes without a message.

@@ -213,6 +213,7 @@ TEST_F (Feeds, LoadCutsWindowedFramesFromTheOldestPositionsWithoutAdvancing)
 
     // Priming: the ring holds 2N silent frames; the first hop lands at its newest end.
     loadAnalysisFrames (s);
+    windowAnalysisFrames (s);
     EXPECT_EQ (s.inputRead, 0);
     EXPECT_EQ (s.analysisWrite, 0);
     EXPECT_EQ (s.inputAvailable, 2 * n);
@@ -232,6 +233,7 @@ TEST_F (Feeds, LoadCutsWindowedFramesFromTheOldestPositionsWithoutAdvancing)
     // Loading again without an analysis in between rebuilds the same frames.
     const std::vector<float> bassBefore (s.bassBuff1[1].get(), s.bassBuff1[1].get() + 2 * n);
     loadAnalysisFrames (s);
+    windowAnalysisFrames (s);
     EXPECT_EQ (std::vector<float> (s.bassBuff1[1].get(), s.bassBuff1[1].get() + 2 * n), bassBefore);
 
     // After seven hops have been analysed, the eighth load's main frame holds the first N
@@ -239,11 +241,13 @@ TEST_F (Feeds, LoadCutsWindowedFramesFromTheOldestPositionsWithoutAdvancing)
     for (int round = 0; round < 7; ++round)
     {
         loadAnalysisFrames (s);
+    windowAnalysisFrames (s);
         s.inputAvailable -= hop;
         s.analysisWrite = (s.analysisWrite + hop) & (2 * n - 1);
         s.inputRead = (s.inputRead + hop) & EngineState::ringMask;
     }
     loadAnalysisFrames (s);
+    windowAnalysisFrames (s);
     for (int k = 0; k < n; ++k)
     {
         ASSERT_FLOAT_EQ (s.fhtBuff1[0][k], (float) (100 * k) * s.fhtAnalysisWindow[k]) << k;

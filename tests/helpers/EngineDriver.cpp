@@ -30,7 +30,12 @@ bool EngineDriver::step (const std::vector<float>& input, size_t& position, std:
     if ((size_t) needed > remainingFrames)
         return false;
 
-    handle->pushInput (input.data() + position, needed, PushOrder::forward);
+    // 0 means the engine already holds what its next hop needs (a process call stops after
+    // a bounded number of hops); it then runs on without new input.
+    if (needed > 0)
+        handle->pushInput (input.data() + position, needed, PushOrder::forward);
+    else if (handle->instance->frozen)
+        return false;
     position += (size_t) needed * (size_t) numChannels;
     handle->process();
     pullInto (output);
@@ -41,7 +46,7 @@ std::vector<float> EngineDriver::processAll (const std::vector<float>& input)
 {
     std::vector<float> output;
     size_t position = 0;
-    while (handle->getFramesNeeded() > 0 && step (input, position, output))
+    while (step (input, position, output))
     {
     }
 

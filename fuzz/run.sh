@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds one fuzz target (clang-14, libFuzzer + ASan + UBSan) and fuzzes it for SECONDS.
+#   fuzz/run.sh TARGET SECONDS [JOBS]     e.g. fuzz/run.sh engine 600
+# The corpus lives in fuzz/corpus/TARGET (new finds are added there; minimise with
+# fuzz/run.sh TARGET minimise). Crash files land in build-fuzz/findings/TARGET.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+TARGET=${1:?usage: fuzz/run.sh TARGET SECONDS [JOBS] | fuzz/run.sh TARGET minimise}
+SECONDS_OR_MODE=${2:?usage: fuzz/run.sh TARGET SECONDS [JOBS]}
+JOBS=${3:-1}
+BUILD_DIR=${VELMAR_FUZZ_BUILD_DIR:-build-fuzz}
+
+command -v clang++-14 >/dev/null || { echo "clang++-14 is needed (apt-get install clang-14)" >&2; exit 2; }
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+fi
+cmake --build "$BUILD_DIR" --target "$TARGET"
+
+CORPUS=fuzz/corpus/$TARGET
+FINDINGS=$BUILD_DIR/findings/$TARGET
+WORK=$BUILD_DIR/work/$TARGET
+mkdir -p "$CORPUS" "$FINDINGS" "$WORK/corpus"
+
+if [ "$SECONDS_OR_MODE" = minimise ]; then
+  # Keeps the smallest set of inputs that covers what the whole corpus covers.
+  rm -rf "$BUILD_DIR/minimised/$TARGET" && mkdir -p "$BUILD_DIR/minimised/$TARGET"
+  "$BUILD_DIR/$TARGET" -merge=1 "$BUILD_DIR/minimised/$TARGET" "$CORPUS" "$WORK/corpus"
+  rm -f "$CORPUS"/* && cp "$BUILD_DIR/minimised/$TARGET"/* "$CORPUS"/
+  exit 0
+fi
+
+# New inputs go to a work corpus beside the committed one, so a run never floods it; with
+# JOBS > 1 each job logs to $WORK/fuzz-N.log.
+cd "$WORK"
+PARALLEL=()
+[ "$JOBS" -gt 1 ] && PARALLEL=(-jobs="$JOBS" -workers="$JOBS")
+exec "../../$TARGET" -max_total_time="$SECONDS_OR_MODE" -timeout=30 -rss_limit_mb=2048 \
+  -max_len=4096 -len_control=0 -print_final_stats=1 "${PARALLEL[@]}" \
+  -artifact_prefix="../../findings/$TARGET/" corpus "../../../$CORPUS"
