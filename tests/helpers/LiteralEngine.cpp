@@ -79,7 +79,7 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
     for (int i = 0; i < 2 * n; ++i)
         bassOutputWindow[(size_t) i] = (wm / wb) * bassOutputWindow[(size_t) i] * 0.5f;
 
-    // Crossover (Part 1.8).
+    // Crossover between the bass band and the main band.
     crossover.assign ((size_t) n, 0.0f);
     const int a = (int) (rateScale * 800.0f * ((float) n / r));
     for (int j = 0; j < 2 * a; ++j)
@@ -92,7 +92,7 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
         x += step;
     }
 
-    // Onset thresholds (Part 1.5).
+    // Onset thresholds.
     threshold.assign ((size_t) h, 0.0f);
     const float lo = rateScale * 3.7f, hi = rateScale * 1.4f;
     const int knee = std::min ((int) ((float) n * (rateScale * 1600.0f) / r), h - 1);
@@ -104,7 +104,7 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
     for (int k = knee; k < h; ++k)
         threshold[(size_t) k] = hi;
 
-    // Formant cut-off (Part 1.7).
+    // Formant cut-off.
     cutoff.assign ((size_t) h, 0.0f);
     float c = 0.35f;
     for (int k = 0; k < h; ++k)
@@ -342,7 +342,7 @@ void LiteralEngine::formants()
         {
             const int i = (int) x;
             // The bass band reads the same main-band envelope, bounded by its length (the
-            // engine's documented reading of Part 1.7 step 5).
+            // engine's documented reading of the shifted envelope read).
             return i < h - 1 ? env[(size_t) i] + (env[(size_t) (i + 1)] - env[(size_t) i]) * (x - (float) i) : 0.01f;
         };
         for (int k = 0; k < h; ++k)
@@ -359,7 +359,7 @@ void LiteralEngine::synthesise (int mode, bool forced)
         formants();
     const int limit = currentPitch > 1.0f ? (int) ((float) h / currentPitch) : h;
 
-    // The phase rule of Part 1.6 for one bin; returns the amplitude to use.
+    // The resynthesis phase rule for one bin; returns the amplitude to use.
     const auto phaseRule = [&] (float a, float& oRe, float& oIm, float fRe, float fIm, int counter)
     {
         if (! forced && counter == 0)

@@ -2,14 +2,15 @@
 
 #include <vector>
 
-// A straightforward, literal implementation of the engine's definition (Parts 1.2 to 1.8 of
-// the specification), kept as the reference that the fast engine is measured against:
+// A straightforward, literal implementation of the engine's algorithms (scheduler, transform,
+// analysis, onsets, resynthesis, formants, bass band), kept as the reference that the fast engine
+// is measured against:
 // every formula in the written order of operations, one bin at a time, one channel at a
 // time, no caching, no vector lanes, no pruning. The Hartley transform is computed from
 // its definition through a double-precision complex FFT (H[k] = Re X[k] - Im X[k]).
 //
-// Two deviations from the Parts that the engine also makes, so that the two follow the
-// same schedule: the priming tags take the speed and pitch of the first push after a reset,
+// Two departures from the algorithms as first written that the engine also makes, so that the
+// two follow the same schedule: the priming tags take the speed and pitch of the first push after a reset,
 // and the phasor's 1/m is an exact division. It is slow; use it on seconds of material.
 class LiteralEngine
 {
