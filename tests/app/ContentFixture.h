@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MainContentComponent.h"
+#include "helpers/SilentDeviceType.h"
 #include "helpers/TempFolder.h"
 
 #include <functional>
@@ -94,10 +95,47 @@ protected:
         return content->getPlayer().getCurrentFile() == file;
     }
 
+    // Opens an output device that never calls back, as a machine with a sound card has one: play
+    // then starts the transport (without a device it says there is none). The device runs at
+    // 48 kHz; a file already loaded is loaded again at that rate.
+    void openSilentDevice()
+    {
+        content->deviceManager.addAudioDeviceType (std::make_unique<SilentDeviceType>());
+        content->deviceManager.setCurrentAudioDeviceType ("Silent", true);
+        ASSERT_NE (content->deviceManager.getCurrentAudioDevice(), nullptr);
+        waitForLoad();
+    }
+
     // Runs the message loop until no load (from a drop, or a new device rate) is running.
     void waitForLoad() { pumpUntil ([this] { return ! content->getPlayer().isLoading(); }, 60000); }
 
     static void moveSlider (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
+
+    // The alert window that is showing, if any.
+    static juce::AlertWindow* showingAlert()
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (alert->isVisible())
+                    return alert;
+
+        return nullptr;
+    }
+
+    // Presses the alerts away; they go asynchronously, so the message loop has to run.
+    static void dismissAlerts()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            auto* alert = showingAlert();
+
+            if (alert == nullptr)
+                return;
+
+            alert->exitModalState (0);
+            pumpMessages (10);
+        }
+    }
 
     // Runs the message loop, so that asynchronous change messages and clicks are delivered.
     static void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }

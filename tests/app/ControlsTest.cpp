@@ -138,6 +138,7 @@ TEST_F (ControlsTest, PressingSettingsTwiceLeavesExactlyOneWindow)
 TEST_F (ControlsTest, StartingPlaybackClosesTheSettingsWindowAndLocksItUntilPlaybackStops)
 {
     loadShortTone();
+    openSilentDevice();
     click (settingsButton());
     ASSERT_EQ (countSettingsWindowsOnDesktop(), 1);
 
@@ -153,4 +154,23 @@ TEST_F (ControlsTest, StartingPlaybackClosesTheSettingsWindowAndLocksItUntilPlay
     ASSERT_TRUE (pumpUntil ([this] { return settingsButton().isEnabled(); }, 1000));
     EXPECT_EQ (playButton().getButtonText(), "play");
     EXPECT_FALSE (playButton().getToggleState());
+}
+
+TEST_F (ControlsTest, PlayWithoutAnOutputDeviceSaysSoAndDoesNotPretendToPlay)
+{
+    loadShortTone();
+    ASSERT_EQ (content->deviceManager.getCurrentAudioDevice(), nullptr) << "no sound card and no JACK server here";
+
+    click (playButton());
+    pumpMessages (50);
+
+    auto* alert = showingAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "No audio output device");
+    EXPECT_TRUE (alert->getDescription().contains ("JACK") && alert->getDescription().contains ("settings"))
+        << "it says what to do: " << alert->getDescription();
+    EXPECT_EQ (playButton().getButtonText(), "play");
+    EXPECT_FALSE (playButton().getToggleState());
+    EXPECT_FALSE (content->getPlayer().isRunning());
+    dismissAlerts();
 }

@@ -71,7 +71,7 @@ TEST_F (FileLoadingTest, AFileLoadedBeforeAnyDeviceIsLoadedAgainAtTheDeviceRate)
 
 TEST_F (FileLoadingTest, AChangedDeviceRateReloadsADroppedFileAndLeavesPlaybackStopped)
 {
-    content->prepareToPlay (512, 48000.0);
+    openSilentDevice();
     content->filesDropped ({ tone ("b.wav", 48000.0, 0.5).getFullPathName() }, 10, 10);
     waitForLoad();
     ASSERT_EQ (length(), 24000);
@@ -94,6 +94,7 @@ TEST_F (FileLoadingTest, AnUnreadableFileFailsAndKeepsThePreviousWave)
     const auto garbage = temp / "garbage.wav";
     garbage.replaceWithText ("this is not audio");
 
+    openSilentDevice();
     click (playButton());
     EXPECT_FALSE (loadFile (garbage));
 
@@ -196,6 +197,7 @@ TEST_F (FileLoadingTest, DroppingSeveralFilesLoadsTheFirstAndRemembersItsFolder)
 TEST_F (FileLoadingTest, LoadingWhilePlayingStopsPlaybackAndResetsThePlayButton)
 {
     ASSERT_TRUE (loadFile (tone ("a.wav", 48000.0, 0.25)));
+    openSilentDevice();
     click (playButton());
     ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 1000));
 

@@ -8,32 +8,6 @@
 namespace
 {
 constexpr double toneRate = 48000.0;
-
-// The alert window that is showing, if any.
-juce::AlertWindow* showingAlert()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            if (alert->isVisible())
-                return alert;
-
-    return nullptr;
-}
-
-// Presses the alerts away; they go asynchronously, so the message loop has to run.
-void dismissAlerts()
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        auto* alert = showingAlert();
-
-        if (alert == nullptr)
-            return;
-
-        alert->exitModalState (0);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-}
 } // namespace
 
 class OutputTest : public ContentFixture
@@ -72,6 +46,7 @@ protected:
 TEST_F (OutputTest, SaveWhilePlayingRendersTheRangeOnceAndLeavesTheTransportStopped)
 {
     ASSERT_TRUE (loopButton().getToggleState()) << "loop starts on";
+    openSilentDevice();
     click (playButton());
     ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
 

@@ -72,6 +72,7 @@ TEST_F (OverviewMouseTest, ADragWhileStoppedMovesTheEndRightOfTheStartAndTheStar
 
 TEST_F (OverviewMouseTest, WhilePlayingAPressSeeksInsideTheMarkersAndJumpsToTheStartOutsideThem)
 {
+    openSilentDevice();
     pressOverview (248.0f, 100.0f);
     pressOverview (744.0f, 100.0f, rightButton);
 
