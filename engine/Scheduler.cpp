@@ -185,7 +185,7 @@ void stampPrimingTags (EngineState& s, float speed, float pitch)
     if (! s.primingTagsPending)
         return;
     s.primingTagsPending = false;
-    const SampleTag primingTag { speed, pitch, 0 };
+    const SampleTag primingTag { std::max (speed, pitch), pitch, 0 };
     fillTags (s.tagDataOutput.get(), s.fftSize, primingTag);
     fillTags (s.tagDataInput.get(), 2 * s.fftSize, primingTag);
     s.currentPitch = pitch;

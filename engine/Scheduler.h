@@ -10,9 +10,11 @@
 // analysis ring with 2N silent frames tagged as not real.
 void resetEngineState (EngineState& s);
 
-// The priming frames are stretched like the material that follows them: the first push
-// after a reset gives them its speed and pitch (the tags a reset wrote are those in force
-// then, which a caller may change before pushing). Does nothing after that first push.
+// The priming frames take the speed and pitch of the first push after a reset (a caller may
+// change them between the reset and the push), except that they are never stretched: at a
+// speed below the pitch they pass at speed = pitch. Silence stretched at a slow speed sets the
+// bins of the first sound's peaks to their analysed phases at different output times, and a
+// steady tone at 25 % comes out some 17 dB too quiet. Does nothing after that first push.
 void stampPrimingTags (EngineState& s, float speed, float pitch);
 
 // Copies the next hop from the input ring into the analysis ring (without advancing either)

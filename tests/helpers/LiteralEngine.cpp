@@ -174,8 +174,8 @@ void LiteralEngine::pushFrame (const float* frame, bool real)
     if (primingPending)
     {
         primingPending = false;
-        std::fill (tagInput.begin(), tagInput.end(), Tag { speed, pitch, false });
-        std::fill (tagOutput.begin(), tagOutput.end(), Tag { speed, pitch, false });
+        std::fill (tagInput.begin(), tagInput.end(), Tag { std::max (speed, pitch), pitch, false });
+        std::fill (tagOutput.begin(), tagOutput.end(), Tag { std::max (speed, pitch), pitch, false });
         currentPitch = pitch;
     }
     ++inputAvailable;

@@ -10,8 +10,9 @@
 // its definition through a double-precision complex FFT (H[k] = Re X[k] - Im X[k]).
 //
 // Two departures from the algorithms as first written that the engine also makes, so that the
-// two follow the same schedule: the priming tags take the speed and pitch of the first push after a reset,
-// and the phasor's 1/m is an exact division. It is slow; use it on seconds of material.
+// two follow the same schedule: the priming tags take the speed and pitch of the first push
+// after a reset, the speed raised to the pitch when below it (never stretched), and the
+// phasor's 1/m is an exact division. It is slow; use it on seconds of material.
 class LiteralEngine
 {
 public:
