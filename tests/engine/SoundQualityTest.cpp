@@ -15,6 +15,33 @@ namespace
 double centsBetween (double measured, double target) { return 1200.0 * std::log2 (measured / target); }
 
 // ---------------------------------------------------------------------------------------
+// Slowed down, a steady tone keeps its level. The tone's peak spans a few bins; stretching the
+// engine's start-up silence set those bins to their analysed phases at different output times,
+// so they partly cancelled for as long as the tone lasted (a quarter of the level at 25 %).
+using SlowCase = std::tuple<double, double>; // speed percent, sine frequency
+
+class SlowSpeeds : public ::testing::TestWithParam<SlowCase> {};
+
+TEST_P (SlowSpeeds, SteadyToneKeepsItsLevel)
+{
+    const auto [speedPercent, frequency] = GetParam();
+    EngineDriver driver (44100, 1);
+    ASSERT_EQ (driver.engine().setSpeedPercent ((float) speedPercent), 0);
+
+    const auto input = TestSignals::sine (frequency, 44100, 44100); // amplitude from the helper
+    const auto output = driver.processAll (input);
+    const auto inputLevel = SignalMeasure::rms (input, 0, (int) input.size());
+    const auto outputLevel = SignalMeasure::rms (output, (int) output.size() / 4, (int) output.size() / 2);
+
+    // Within 2 dB: a slowed phase vocoder smears a little of the peak into its neighbours; the
+    // partly cancelling peak lost 16 dB.
+    EXPECT_GT (outputLevel, inputLevel * std::pow (10.0, -2.0 / 20.0)) << "input " << inputLevel;
+}
+
+INSTANTIATE_TEST_SUITE_P (SpeedsAndTones, SlowSpeeds,
+                          ::testing::Combine (::testing::Values (25.0, 33.0, 50.0), ::testing::Values (441.0, 700.0, 2000.0)));
+
+// ---------------------------------------------------------------------------------------
 using PitchCase = std::tuple<int, double, int>; // sample rate, sine frequency, semitones
 
 class PitchAccuracy : public ::testing::TestWithParam<PitchCase> {};
