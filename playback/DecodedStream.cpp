@@ -1,5 +1,7 @@
 #include "DecodedStream.h"
 
+#include "NativeStreams.h"
+
 namespace
 {
 bool storesPlainSamples (const juce::AudioFormatReader& reader)
@@ -36,6 +38,7 @@ ReaderStream::ReaderStream (juce::AudioFormatReader& formatReader) : reader (for
     numChannels = (int) reader.numChannels;
     sampleRate = reader.sampleRate;
     declaredLength = framesTheFileHolds (reader);
+    lengthIsExact = true;
 }
 
 std::unique_ptr<ReaderStream> ReaderStream::open (juce::AudioFormatManager& formats, const juce::File& file)
@@ -63,4 +66,19 @@ int ReaderStream::read (float* const* destination, int maxSamples)
 
     position += count;
     return count;
+}
+
+std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    std::unique_ptr<DecodedStream> native;
+
+    if (file.hasFileExtension (".flac"))
+        native = NativeStreams::openFlac (file);
+    else if (file.hasFileExtension (".ogg"))
+        native = NativeStreams::openOggVorbis (file);
+
+    if (native != nullptr)
+        return native;
+
+    return ReaderStream::open (formats, file);
 }

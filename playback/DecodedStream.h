@@ -13,7 +13,12 @@ public:
 
     int numChannels = 0;
     double sampleRate = 0.0;
-    juce::int64 declaredLength = 0; // samples per channel the file claims to hold
+    juce::int64 declaredLength = 0; // samples per channel the file claims to hold; 0 when unknown
+
+    // True when the stream delivers exactly declaredLength samples (padding with silence where
+    // the file holds fewer, as the framework's readers do); false when declaredLength is only an
+    // estimate and read() finds the real end.
+    bool lengthIsExact = false;
 
     // Reads the next samples into numChannels arrays. Returns how many it read, 0 once the audio
     // has ended, or -1 when decoding failed (failureReason() says why).
@@ -45,3 +50,8 @@ private:
     juce::int64 position = 0;
     juce::String failure;
 };
+
+// The stream for a file: FLAC and Ogg Vorbis through their codec libraries, read until the audio
+// really ends (NativeStreams), everything else through the first of the program's formats that
+// takes it. Null when nothing can read the file.
+std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file);

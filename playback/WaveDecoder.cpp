@@ -1,7 +1,9 @@
 #include "WaveDecoder.h"
 
 #include "StreamingResampler.h"
+#include "Velmar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -15,6 +17,10 @@ constexpr double memoryShareForOneWave = 0.5;
 // vanishes beside the samples, small enough to be cancelled at once and to cost little memory.
 constexpr int chunkSamples = 1 << 16;
 
+// Rates that real audio files have. A header with a rate outside them is damaged, and believing
+// it would turn a few kilobytes into gigabytes of resampled wave (or nothing at all).
+constexpr double lowestFileRate = 1000.0, highestFileRate = 768000.0;
+
 juce::String megabytes (double bytes)
 {
     return juce::String (std::ceil (bytes / (1024.0 * 1024.0)), 0) + " MB";
@@ -25,12 +31,39 @@ double memoryForOneWave()
     return (double) juce::SystemStats::getMemorySizeInMegabytes() * 1024.0 * 1024.0 * memoryShareForOneWave;
 }
 
-void replaceNonFiniteWithSilence (float* const* channels, int numChannels, int numSamples)
+// Samples that are not finite numbers become silence, and finite ones beyond the bound the
+// engine's arithmetic is safe within are held at it: one damaged sample can neither silence
+// nor blast the rest of the playback.
+void boundSamples (float* const* channels, int numChannels, int numSamples)
 {
+    constexpr auto bound = VelmarLimits::maxInputMagnitude;
+
     for (int channel = 0; channel < numChannels; ++channel)
         for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (channels[channel][i]))
-                channels[channel][i] = 0.0f;
+        {
+            auto& sample = channels[channel][i];
+            sample = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
+        }
+}
+
+// The framework's buffers count samples in 32 bits.
+constexpr auto maxWaveSamples = (juce::int64) std::numeric_limits<int>::max();
+
+double bytesFor (int numChannels, double samples)
+{
+    return (double) numChannels * samples * (double) sizeof (float);
+}
+
+juce::Result tooLong()
+{
+    return juce::Result::fail ("the file is too long: at most " + juce::String (maxWaveSamples)
+                               + " samples per channel can be held");
+}
+
+juce::Result needsTooMuchMemory (double bytesNeeded)
+{
+    return juce::Result::fail ("the file needs " + megabytes (bytesNeeded)
+                               + " of memory to load, more than this computer can spare");
 }
 
 juce::Result checkHeader (const DecodedStream& stream, double outputRate, int maxChannels)
@@ -49,6 +82,16 @@ juce::Result checkHeader (const DecodedStream& stream, double outputRate, int ma
     if (! std::isfinite (fileRate) || fileRate <= 0.0)
         return juce::Result::fail ("the file declares no valid sample rate");
 
+    if (fileRate < lowestFileRate || fileRate > highestFileRate)
+        return juce::Result::fail ("the file declares a sample rate of " + juce::String (fileRate, 0)
+                                   + " Hz, which no audio file has (" + juce::String (lowestFileRate, 0) + " to "
+                                   + juce::String (highestFileRate, 0) + " Hz); it is damaged");
+
+    // A length the stream only estimates is not held against the file: the decode finds out
+    // what the file really holds, and the limits below are applied as the wave grows.
+    if (! stream.lengthIsExact)
+        return juce::Result::ok();
+
     const auto length = stream.declaredLength;
 
     if (length <= 0)
@@ -60,16 +103,13 @@ juce::Result checkHeader (const DecodedStream& stream, double outputRate, int ma
         return juce::Result::fail ("the file's " + juce::String (length) + " samples at "
                                    + juce::String (fileRate, 0) + " Hz make no audio at " + juce::String (outputRate, 0) + " Hz");
 
-    constexpr auto maxSamples = (juce::int64) std::numeric_limits<int>::max();
+    if (length > maxWaveSamples || resampledLength > maxWaveSamples)
+        return tooLong();
 
-    if (length > maxSamples || resampledLength > maxSamples)
-        return juce::Result::fail ("the file is too long: at most " + juce::String (maxSamples)
-                                   + " samples per channel can be held");
-
-    const auto bytesNeeded = (double) numChannels * (double) resampledLength * (double) sizeof (float);
+    const auto bytesNeeded = bytesFor (numChannels, (double) resampledLength);
 
     if (bytesNeeded > memoryForOneWave())
-        return juce::Result::fail ("the file needs " + megabytes (bytesNeeded) + " of memory to load, more than this computer can spare");
+        return needsTooMuchMemory (bytesNeeded);
 
     return juce::Result::ok();
 }
@@ -92,8 +132,13 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
 
     Wave decoded (numChannels);
 
-    // The declared length is only an estimate: room beyond what arrives is given back at the end.
-    if (! decoded.reserve ((int) StreamingResampler::outputLengthFor (declaredLength, ratio)))
+    // Room for the declared length; a length the stream only estimates gets a few minutes at most
+    // and the wave grows as the audio really arrives. Room beyond what arrives is given back.
+    const auto estimate = (double) StreamingResampler::outputLengthFor (juce::jmax ((juce::int64) 0, declaredLength), ratio);
+    const auto room = juce::jmin (estimate, stream.lengthIsExact ? (double) maxWaveSamples : (double) (1 << 24),
+                                  memoryForOneWave() / bytesFor (numChannels, 1.0));
+
+    if (! decoded.reserve ((int) room))
         return outOfMemory (decoded);
 
     try
@@ -114,12 +159,20 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
             if (count == 0)
                 break;
 
-            replaceNonFiniteWithSilence (chunk.getArrayOfWritePointers(), numChannels, count);
+            boundSamples (chunk.getArrayOfWritePointers(), numChannels, count);
+
+            if (resampler.getInputLength() + count > maxWaveSamples)
+                return tooLong();
 
             if (! resampler.push (chunk.getArrayOfReadPointers(), count, decoded))
                 return outOfMemory (decoded);
 
-            monitor.report (juce::jmin (1.0, (double) resampler.getInputLength() / (double) declaredLength));
+            if (bytesFor (numChannels, decoded.getNumSamples()) > memoryForOneWave())
+                return needsTooMuchMemory (bytesFor (numChannels, decoded.getNumSamples()));
+
+            // A stream that does not know its length shows no share done until it has ended.
+            if (declaredLength > 0)
+                monitor.report (juce::jmin (0.99, (double) resampler.getInputLength() / (double) declaredLength));
         }
 
         if (! resampler.finish (decoded))
@@ -135,5 +188,6 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
 
     decoded.shrinkToFit();
     wave = std::move (decoded);
+    monitor.report (1.0);
     return juce::Result::ok();
 }

@@ -1,6 +1,6 @@
 #include "WaveLoader.h"
 
-#include "DecodedStream.h"
+#include "ChildDecodedStream.h"
 #include "WaveDecoder.h"
 
 WaveLoader::WaveLoader (juce::AudioFormatManager& formatManager, juce::File fileToLoad, std::optional<double> rate,
@@ -35,10 +35,17 @@ juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::Fi
     if (! file.existsAsFile())
         return juce::Result::fail (file.exists() ? "it is a folder, not an audio file" : "there is no such file");
 
-    auto stream = ReaderStream::open (formats, file);
+    // The file is decoded in a process of its own where the decoder can be started; without it
+    // (a copy of the program missing its decoder) it is decoded here.
+    juce::String failure;
+    std::unique_ptr<DecodedStream> stream = ChildDecodedStream::open (ChildDecodedStream::findDecoder(), file,
+                                                                      monitor.shouldStop, failure);
+
+    if (stream == nullptr && failure.isEmpty())
+        stream = openDecodedStream (formats, file);
 
     if (stream == nullptr)
-        return juce::Result::fail ("not an audio file in a format that can be read");
+        return juce::Result::fail (failure.isNotEmpty() ? failure : "not an audio file in a format that can be read");
 
     return prepare (*stream, outputRate, prepared, monitor);
 }

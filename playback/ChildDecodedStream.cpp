@@ -1,0 +1,227 @@
+#include "ChildDecodedStream.h"
+
+#include "DecoderProtocol.h"
+#include "ProgressMonitor.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// How often a wait for the decoder looks at shouldStop.
+constexpr int pollSliceMs = 50;
+
+pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, int& readEnd)
+{
+    int fds[2];
+
+    if (pipe2 (fds, O_CLOEXEC) != 0)
+        return -1;
+
+    const auto decoderPath = decoder.getFullPathName().toStdString();
+    const auto filePath = file.getFullPathName().toStdString();
+    char* argv[] = { const_cast<char*> (decoderPath.c_str()), const_cast<char*> (filePath.c_str()), nullptr };
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = -1;
+    const auto spawned = posix_spawn (&pid, decoderPath.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy (&actions);
+    close (fds[1]);
+
+    if (spawned != 0)
+    {
+        close (fds[0]);
+        return -1;
+    }
+
+    readEnd = fds[0];
+    return pid;
+}
+} // namespace
+
+juce::File ChildDecodedStream::findDecoder()
+{
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const juce::File candidates[] = {
+        program.getSiblingFile ("velmar-decode"),
+        program.getParentDirectory().getSiblingFile ("lib").getChildFile ("velmar").getChildFile ("velmar-decode"),
+        juce::File (VELMAR_DECODER_BUILD_PATH),
+    };
+
+    for (const auto& candidate : candidates)
+        if (candidate.existsAsFile())
+            return candidate;
+
+    return {};
+}
+
+std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const juce::File& decoder, const juce::File& file,
+                                                             std::function<bool()> shouldStop, juce::String& failure)
+{
+    failure = {};
+    int readEnd = -1;
+    const auto pid = spawnDecoder (decoder, file, readEnd);
+
+    if (pid < 0)
+        return nullptr;
+
+    std::unique_ptr<ChildDecodedStream> stream (new ChildDecodedStream (pid, readEnd, std::move (shouldStop)));
+    DecoderProtocol::Header header {};
+
+    if (! stream->readExactly (&header, sizeof (header)))
+    {
+        failure = stream->failure;
+        return nullptr;
+    }
+
+    if (std::memcmp (header.magic, DecoderProtocol::magic, sizeof (header.magic)) != 0)
+    {
+        failure = crashedReason;
+        return nullptr;
+    }
+
+    if (header.status != DecoderProtocol::readable)
+    {
+        failure = "not an audio file in a format that can be read";
+        return nullptr;
+    }
+
+    stream->numChannels = header.numChannels;
+    stream->sampleRate = header.sampleRate;
+    stream->declaredLength = header.declaredLength;
+    stream->lengthIsExact = header.lengthIsExact != 0;
+    return stream;
+}
+
+ChildDecodedStream::ChildDecodedStream (pid_t childProcess, int outputPipe, std::function<bool()> stop)
+    : pid (childProcess), pipe (outputPipe), shouldStop (std::move (stop))
+{
+}
+
+ChildDecodedStream::~ChildDecodedStream()
+{
+    close (pipe);
+
+    // A decoder that has written its end exits by itself; any other is no longer wanted.
+    if (! finished)
+        kill (pid, SIGKILL);
+
+    waitpid (pid, nullptr, 0);
+}
+
+ChildDecodedStream::Wait ChildDecodedStream::waitForData()
+{
+    for (int waited = 0; waited < stallTimeoutMs; waited += pollSliceMs)
+    {
+        if (shouldStop && shouldStop())
+            return Wait::stopped;
+
+        pollfd watch { pipe, POLLIN, 0 };
+        const auto ready = poll (&watch, 1, pollSliceMs);
+
+        if (ready > 0)
+            return (watch.revents & POLLIN) != 0 ? Wait::data : Wait::ended;
+    }
+
+    return Wait::stalled;
+}
+
+bool ChildDecodedStream::readExactly (void* destination, size_t bytes)
+{
+    auto* bytePointer = static_cast<char*> (destination);
+
+    while (bytes > 0)
+    {
+        switch (waitForData())
+        {
+            case Wait::stalled: fail (hungReason); return false;
+            case Wait::stopped: fail (cancelledReason); return false;
+            case Wait::ended:
+            case Wait::data: break;
+        }
+
+        const auto got = ::read (pipe, bytePointer, bytes);
+
+        if (got <= 0)
+        {
+            fail (crashedReason);
+            return false;
+        }
+
+        bytePointer += got;
+        bytes -= (size_t) got;
+    }
+
+    return true;
+}
+
+int ChildDecodedStream::fail (const juce::String& reason)
+{
+    failure = reason;
+    return -1;
+}
+
+int ChildDecodedStream::read (float* const* destination, int maxSamples)
+{
+    if (finished)
+        return 0;
+
+    if (chunkRead >= chunkSamples)
+    {
+        int32_t count = 0;
+
+        if (! readExactly (&count, sizeof (count)))
+            return -1;
+
+        if (count == DecoderProtocol::endOfAudio)
+        {
+            finished = true;
+            return 0;
+        }
+
+        if (count == DecoderProtocol::decodingFailed)
+        {
+            int32_t length = 0;
+            std::string reason (4096, '\0');
+
+            if (! readExactly (&length, sizeof (length)) || length < 0 || length > (int32_t) reason.size()
+                || ! readExactly (reason.data(), (size_t) length))
+                return -1;
+
+            finished = true;
+            return fail (juce::String::fromUTF8 (reason.data(), length));
+        }
+
+        if (count < 0 || count > DecoderProtocol::chunkSamples)
+            return fail (crashedReason);
+
+        chunk.setSize (numChannels, count, false, false, true);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            if (! readExactly (chunk.getWritePointer (channel), sizeof (float) * (size_t) count))
+                return -1;
+
+        chunkSamples = count;
+        chunkRead = 0;
+    }
+
+    const auto count = juce::jmin (maxSamples, chunkSamples - chunkRead);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        std::memcpy (destination[channel], chunk.getReadPointer (channel, chunkRead), sizeof (float) * (size_t) count);
+
+    chunkRead += count;
+    return count;
+}

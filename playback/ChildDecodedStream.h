@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DecodedStream.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+
+// A stream decoded by velmar-decode in a process of its own, its samples read from a pipe. The
+// codec libraries run there, not here: one that crashes on damaged data (a division by zero deep
+// in a decoder) or loops for ever takes only that process down, and the file is reported as one
+// that could not be decoded while the program and the file it already holds carry on.
+//
+// Threads: made, read and destroyed by one thread (the loading thread).
+class ChildDecodedStream final : public DecodedStream
+{
+public:
+    // The reasons a decode fails when the decoder does not survive the file.
+    static constexpr const char* crashedReason = "Velmar could not decode this file: the decoder stopped on damaged data";
+    static constexpr const char* hungReason = "Velmar could not decode this file: the decoder stopped responding";
+
+    // A decoder that sends nothing for this long is taken as hung and killed.
+    static constexpr int stallTimeoutMs = 10000;
+
+    // Starts the decoder on the file and reads its header. Null when the decoder could not be
+    // started at all (the caller may decode in process instead) or when the file cannot be
+    // decoded, `failure` then saying why (empty in the first case). shouldStop, polled while
+    // waiting for the decoder, cancels the decode.
+    static std::unique_ptr<ChildDecodedStream> open (const juce::File& decoder, const juce::File& file,
+                                                     std::function<bool()> shouldStop, juce::String& failure);
+
+    // velmar-decode beside the running program, in ../lib/velmar next to it (an installed copy),
+    // or where this build made it; a missing file when there is none.
+    static juce::File findDecoder();
+
+    // Kills the decoder if it still runs, and waits for it.
+    ~ChildDecodedStream() override;
+
+    int read (float* const* destination, int maxSamples) override;
+    juce::String failureReason() const override { return failure; }
+
+private:
+    ChildDecodedStream (pid_t childProcess, int outputPipe, std::function<bool()> shouldStop);
+
+    enum class Wait
+    {
+        data,
+        ended,   // the decoder closed its output
+        stalled,
+        stopped  // shouldStop said so
+    };
+
+    Wait waitForData();
+    bool readExactly (void* destination, size_t bytes);
+    int fail (const juce::String& reason);
+
+    pid_t pid = -1;
+    int pipe = -1;
+    std::function<bool()> shouldStop;
+    juce::String failure;
+    juce::AudioBuffer<float> chunk;
+    int chunkSamples = 0, chunkRead = 0;
+    bool finished = false;
+};
