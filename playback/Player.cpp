@@ -93,17 +93,22 @@ void Player::play()
     if (isRendering() || getState() != WaveToVelmar::stopped)
         return;
 
+    passes.beginRun();
     adapter.setTransportState (WaveToVelmar::playing);
 }
 
 void Player::finish()
 {
+    passes.endRun();
+
     if (! isRendering())
         adapter.setTransportState (WaveToVelmar::finishing);
 }
 
 void Player::stop()
 {
+    passes.endRun();
+
     if (! isRendering())
         adapter.setTransportState (WaveToVelmar::stopped);
 }
@@ -121,6 +126,7 @@ void Player::setFreeze (bool shouldFreeze)
 void Player::setLooping (bool shouldLoop)
 {
     adapter.loop = shouldLoop;
+    passes.setLoopWanted (shouldLoop);
 }
 
 void Player::setStartOrSeek (juce::int64 sample)
@@ -334,7 +340,7 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
     if (adapter.engineA == nullptr)
         return false;
 
-    adapter.renderNextBlock (block);
+    passes.renderBlock (adapter, block);
     recorder.write (block);
     return true;
 }

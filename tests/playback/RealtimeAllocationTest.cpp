@@ -107,3 +107,38 @@ TEST (PlayerCallback, AllocatesNothingWhileAStreamRecords)
         << "every block reached the file";
 }
 } // namespace
+
+// The speed trainer on the audio thread: count-in clicks, passes that end in their tails, gaps,
+// restarts at new speeds and wraps, through several passes, and nothing allocates.
+TEST (PlayerCallback, AllocatesNothingWhileTheTrainerCountsInPausesAndRestarts)
+{
+    TempFolder temp;
+    const auto file = temp / "ramp.wav";
+    ASSERT_TRUE (WavFiles::write (file, ramp (2, 9600), 48000.0));
+
+    Player player;
+    player.setOutputSampleRate (48000.0);
+    ASSERT_TRUE (player.loadNow (file).wasOk());
+    player.setLooping (true);
+
+    TrainerSettings settings;
+    settings.gapSeconds = 0.05;
+    settings.countInClicks = 2;
+    settings.countInBpm = 600.0;
+    settings.countInBeforeEachRepeat = true;
+    ASSERT_TRUE (player.startTrainer (settings).wasOk());
+    player.play();
+
+    juce::AudioBuffer<float> block (2, 512);
+    const juce::AudioSourceChannelInfo info (&block, 0, 512);
+
+    AllocationCounter::start();
+
+    // 400 blocks of 512 are about 4 s: the 0.2 s range with its 0.25 s of gap and clicks comes
+    // round about eight times.
+    for (int b = 0; b < 400; ++b)
+        player.getNextAudioBlock (info);
+
+    EXPECT_EQ (AllocationCounter::stop(), 0);
+    EXPECT_GE (player.getTrainerProgress().pass, 5) << "the passes really went round";
+}
