@@ -38,15 +38,15 @@ bool SoundSettings::operator== (const SoundSettings& other) const noexcept
            && naturalise == other.naturalise && loop == other.loop && range == other.range;
 }
 
-const SessionLoop& Session::addLoop (TimeSpan span)
+const SessionLoop& Session::addLoop (TimeSpan span, const juce::String& name)
 {
-    loops.push_back ({ firstFreeName (loops, "Loop"), span });
+    loops.push_back ({ name.isNotEmpty() ? name : firstFreeName (loops, "Loop"), span });
     return loops.back();
 }
 
-const SessionMarker& Session::addMarker (double position)
+const SessionMarker& Session::addMarker (double position, const juce::String& name)
 {
-    markers.push_back ({ firstFreeName (markers, "Marker"), position });
+    markers.push_back ({ name.isNotEmpty() ? name : firstFreeName (markers, "Marker"), position });
     return markers.back();
 }
 

@@ -71,10 +71,11 @@ struct Session
     std::vector<SessionMarker> markers;
     TrainerSettings trainer;
 
-    // Adds a loop named "Loop n" (n the smallest number no loop uses yet) and returns it.
-    const SessionLoop& addLoop (TimeSpan span);
-    // Adds a marker named "Marker n" and returns it.
-    const SessionMarker& addMarker (double position);
+    // Adds a loop and returns it; without a name it is called "Loop n", n the smallest number no
+    // loop uses yet.
+    const SessionLoop& addLoop (TimeSpan span, const juce::String& name = {});
+    // Adds a marker and returns it; without a name it is called "Marker n".
+    const SessionMarker& addMarker (double position, const juce::String& name = {});
 
     // The index of the loop with exactly this span, if any.
     std::optional<size_t> findLoop (TimeSpan span) const;

@@ -234,70 +234,45 @@ void readTrainer (const juce::var& root, TrainerSettings& trainer, juce::StringA
 
 // Loops and markers are lists; an item that cannot be used is left out alone, named by its
 // place in the list. An item without a name gets the next default one.
-void readLoops (const juce::var& root, Session& session, juce::StringArray& leftOut)
+template <typename Place>
+void readNamedList (const juce::var& root, const char* key, const juce::String& itemWord,
+                    const std::function<std::optional<Place> (const juce::var&)>& placeOf,
+                    const std::function<void (const juce::String& name, const Place& place)>& add, juce::StringArray& leftOut)
 {
-    if (! root.hasProperty ("loops"))
+    if (! root.hasProperty (key))
         return;
 
-    const auto* items = root["loops"].getArray();
+    const auto* items = root[key].getArray();
 
     if (items == nullptr)
     {
-        leftOut.add ("the loops");
+        leftOut.add ("the " + juce::String (key));
         return;
     }
 
     for (int i = 0; i < items->size(); ++i)
     {
         const auto& item = items->getReference (i);
-        const auto span = asSpan (item, "start", "end");
 
-        if (! span)
-        {
-            leftOut.add ("loop " + juce::String (i + 1));
-            continue;
-        }
-
-        const auto name = nameOf (item);
-
-        if (name.isEmpty())
-            session.addLoop (*span);
+        if (const auto place = placeOf (item))
+            add (nameOf (item), *place);
         else
-            session.loops.push_back ({ name, *span });
+            leftOut.add (itemWord + " " + juce::String (i + 1));
     }
+}
+
+void readLoops (const juce::var& root, Session& session, juce::StringArray& leftOut)
+{
+    readNamedList<TimeSpan> (
+        root, "loops", "loop", [] (const juce::var& item) { return asSpan (item, "start", "end"); },
+        [&] (const juce::String& name, const TimeSpan& span) { session.addLoop (span, name); }, leftOut);
 }
 
 void readMarkers (const juce::var& root, Session& session, juce::StringArray& leftOut)
 {
-    if (! root.hasProperty ("markers"))
-        return;
-
-    const auto* items = root["markers"].getArray();
-
-    if (items == nullptr)
-    {
-        leftOut.add ("the markers");
-        return;
-    }
-
-    for (int i = 0; i < items->size(); ++i)
-    {
-        const auto& item = items->getReference (i);
-        const auto position = numberWithin (item["at"], 0.0, std::numeric_limits<double>::max());
-
-        if (! position)
-        {
-            leftOut.add ("marker " + juce::String (i + 1));
-            continue;
-        }
-
-        const auto name = nameOf (item);
-
-        if (name.isEmpty())
-            session.addMarker (*position);
-        else
-            session.markers.push_back ({ name, *position });
-    }
+    readNamedList<double> (
+        root, "markers", "marker", [] (const juce::var& item) { return numberWithin (item["at"], 0.0, std::numeric_limits<double>::max()); },
+        [&] (const juce::String& name, const double& position) { session.addMarker (position, name); }, leftOut);
 }
 } // namespace
 
