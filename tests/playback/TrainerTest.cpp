@@ -1,5 +1,7 @@
 #include "Player.h"
+#include "helpers/PassMeasure.h"
 #include "helpers/TempFolder.h"
+#include "helpers/ToneFiles.h"
 #include "helpers/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +20,6 @@ constexpr int blockSize = 512;
 constexpr double toneFrequency = 480.0;
 constexpr int samplesPerCycle = 100;
 
-// A tone of `seconds` whose first `accentSeconds` are loud and the rest quiet: the loud start of
-// each pass stands out in the output, wherever the passes meet.
-juce::AudioBuffer<float> accentedTone (double seconds, double accentSeconds, float loud, float quiet)
-{
-    const auto length = (int) std::lround (seconds * rate);
-    const auto accent = (int) std::lround (accentSeconds * rate);
-    juce::AudioBuffer<float> audio (1, length);
-
-    for (int i = 0; i < length; ++i)
-        audio.setSample (0, i, (i < accent ? loud : quiet) * (float) std::sin (juce::MathConstants<double>::twoPi * toneFrequency * i / rate));
-
-    return audio;
-}
-
 // The player's output for `seconds`, channel 0, in device-sized blocks.
 std::vector<float> renderOutput (Player& player, double seconds)
 {
@@ -46,71 +34,6 @@ std::vector<float> renderOutput (Player& player, double seconds)
     }
 
     return output;
-}
-
-// The largest magnitude over one cycle of the tone ending at each sample.
-std::vector<float> envelope (const std::vector<float>& signal)
-{
-    std::vector<float> result (signal.size());
-
-    for (size_t i = 0; i < signal.size(); ++i)
-    {
-        float peak = 0.0f;
-
-        for (size_t k = i >= samplesPerCycle ? i - samplesPerCycle + 1 : 0; k <= i; ++k)
-            peak = juce::jmax (peak, std::abs (signal[k]));
-
-        result[i] = peak;
-    }
-
-    return result;
-}
-
-// Where the envelope rises above `level` after having been below it; a rise within `holdOff`
-// samples of the previous one belongs to the same accent.
-std::vector<int> risesAbove (const std::vector<float>& env, float level, int holdOff)
-{
-    std::vector<int> rises;
-
-    for (size_t i = 1; i < env.size(); ++i)
-        if (env[i] > level && env[i - 1] <= level && (rises.empty() || (int) i - rises.back() > holdOff))
-            rises.push_back ((int) i);
-
-    return rises;
-}
-
-// Stretches of sound between silences: a silence is at least `minSilence` samples all quieter
-// than `level`.
-struct Stretch
-{
-    int start, end; // end exclusive: the sample after the last loud one
-    int length() const { return end - start; }
-};
-
-std::vector<Stretch> soundingRuns (const std::vector<float>& signal, float level, int minSilence)
-{
-    std::vector<Stretch> runs;
-    int quietSince = -1;
-
-    for (int i = 0; i < (int) signal.size(); ++i)
-    {
-        if (std::abs (signal[(size_t) i]) <= level)
-        {
-            if (quietSince < 0)
-                quietSince = i;
-
-            continue;
-        }
-
-        if (runs.empty() || (quietSince >= 0 && i - quietSince >= minSilence))
-            runs.push_back ({ i, i + 1 });
-        else
-            runs.back().end = i + 1;
-
-        quietSince = -1;
-    }
-
-    return runs;
 }
 
 class TrainerTest : public ::testing::Test
@@ -166,13 +89,13 @@ TEST (TrainerSchedule, StepsTowardsTheTargetAndStaysThere)
 // Without anything between passes the loop wraps as usual; each wrap starts the next speed.
 TEST_F (TrainerTest, EachPassOfAWrappingLoopPlaysAtItsOwnSpeed)
 {
-    load (accentedTone (1.0, 0.05, 0.8f, 0.1f));
+    load (ToneFiles::accented (1, rate, toneFrequency, 1.0, 0.05, 0.8f, 0.1f));
     TrainerSettings settings; // 60 % to 100 % in steps of 10
     ASSERT_TRUE (player.startTrainer (settings).wasOk());
     player.play();
 
     const auto output = renderOutput (player, 7.0);
-    const auto passStarts = risesAbove (envelope (output), 0.45f, 12000);
+    const auto passStarts = PassMeasure::risesAbove (PassMeasure::envelope (output, samplesPerCycle), 0.45f, 12000);
     const double speeds[] = { 60, 70, 80, 90, 100 };
 
     ASSERT_GE (passStarts.size(), std::size (speeds) + 1) << "a loud start for every pass and the one after";
@@ -199,7 +122,7 @@ TEST_F (TrainerTest, EachPassOfAWrappingLoopPlaysAtItsOwnSpeed)
 // then the clicks, then the next pass, all exact to the sample.
 TEST_F (TrainerTest, GapAndCountInBeforeEachRepeatHaveTheirExactLengths)
 {
-    load (accentedTone (0.5, 0.0, 0.5f, 0.5f));
+    load (ToneFiles::accented (1, rate, toneFrequency, 0.5, 0.0, 0.5f, 0.5f));
 
     TrainerSettings settings;
     settings.startPercent = 60.0;
@@ -215,8 +138,8 @@ TEST_F (TrainerTest, GapAndCountInBeforeEachRepeatHaveTheirExactLengths)
     const auto output = renderOutput (player, 5.0);
 
     // The clicks last 30 ms and the passes at least 0.5 s, so the length tells them apart.
-    const auto runs = soundingRuns (output, 0.02f, 200);
-    std::vector<Stretch> clicks, passes;
+    const auto runs = PassMeasure::soundingStretches (output, 0.02f, 200);
+    std::vector<PassMeasure::Stretch> clicks, passes;
 
     for (auto& run : runs)
         (run.length() < 3000 ? clicks : passes).push_back (run);
@@ -257,7 +180,7 @@ TEST_F (TrainerTest, GapAndCountInBeforeEachRepeatHaveTheirExactLengths)
 // A count-in before the first pass only: then the loop wraps without anything in between.
 TEST_F (TrainerTest, ACountInBeforeTheFirstPassOnlyIsFollowedByAPlainLoop)
 {
-    load (accentedTone (0.5, 0.05, 0.8f, 0.1f));
+    load (ToneFiles::accented (1, rate, toneFrequency, 0.5, 0.05, 0.8f, 0.1f));
 
     TrainerSettings settings;
     settings.startPercent = 100.0;
@@ -268,7 +191,7 @@ TEST_F (TrainerTest, ACountInBeforeTheFirstPassOnlyIsFollowedByAPlainLoop)
     player.play();
 
     const auto output = renderOutput (player, 4.0);
-    const auto runs = soundingRuns (output, 0.02f, 200);
+    const auto runs = PassMeasure::soundingStretches (output, 0.02f, 200);
     ASSERT_GE (runs.size(), 5u);
 
     for (int click = 0; click < 4; ++click)
@@ -283,7 +206,7 @@ TEST_F (TrainerTest, ACountInBeforeTheFirstPassOnlyIsFollowedByAPlainLoop)
 // Stopping ends the run; playing again starts the trainer over, count-in and start speed.
 TEST_F (TrainerTest, PlayingAgainStartsTheTrainerOver)
 {
-    load (accentedTone (0.25, 0.0, 0.5f, 0.5f));
+    load (ToneFiles::accented (1, rate, toneFrequency, 0.25, 0.0, 0.5f, 0.5f));
 
     TrainerSettings settings;
     settings.countInClicks = 2;
@@ -294,7 +217,7 @@ TEST_F (TrainerTest, PlayingAgainStartsTheTrainerOver)
     {
         player.play();
         const auto countIn = renderOutput (player, 0.3);
-        const auto runs = soundingRuns (countIn, 0.02f, 200);
+        const auto runs = PassMeasure::soundingStretches (countIn, 0.02f, 200);
         ASSERT_GE (runs.size(), 2u);
         EXPECT_EQ (runs[0].start, 0) << "run " << run + 1;
         EXPECT_EQ (runs[1].start, 6000) << "run " << run + 1;
