@@ -122,6 +122,8 @@ void PracticePanel::resized()
 PracticeWindow::PracticeWindow (MainContentComponent& content)
     : juce::DocumentWindow ("Practice", windowBackground, juce::DocumentWindow::closeButton), panel (content)
 {
+    // The main window's colours, so that a switched-on button looks the same in both.
+    setLookAndFeel (&content.getLookAndFeel());
     setUsingNativeTitleBar (true);
     setContentNonOwned (&panel, true);
     setResizable (true, false);
@@ -131,6 +133,7 @@ PracticeWindow::PracticeWindow (MainContentComponent& content)
 PracticeWindow::~PracticeWindow()
 {
     clearContentComponent();
+    setLookAndFeel (nullptr);
 }
 
 void PracticeWindow::closeButtonPressed()

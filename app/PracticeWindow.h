@@ -28,7 +28,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    static constexpr int preferredWidth = 660, preferredHeight = 560;
+    static constexpr int preferredWidth = 720, preferredHeight = 560;
 
 private:
     MainContentComponent& content;
@@ -43,7 +43,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticePanel)
 };
 
-// The "Practice" window. Closing it only hides it; the main content owns it.
+// The "Practice" window. Closing it only hides it; the main content owns it, and it borrows the
+// main content's look and feel, which outlives it.
 class PracticeWindow final : public juce::DocumentWindow
 {
 public:

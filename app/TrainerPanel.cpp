@@ -18,7 +18,7 @@ TrainerPanel::TrainerPanel (std::function<void (const TrainerSettings&)> onChang
               [] (T& t, double v) { t.targetPercent = v; });
     addField ("step %", T::smallestStep, T::largestStep, 0.5, [] (const T& t) { return t.stepPercent; },
               [] (T& t, double v) { t.stepPercent = v; });
-    addField ("passes", 1, T::mostPassesPerStep, 1, [] (const T& t) { return (double) t.passesPerStep; },
+    addField ("passes/step", 1, T::mostPassesPerStep, 1, [] (const T& t) { return (double) t.passesPerStep; },
               [] (T& t, double v) { t.passesPerStep = juce::roundToInt (v); });
     addField ("gap s", 0, T::longestGapSeconds, 0.05, [] (const T& t) { return t.gapSeconds; },
               [] (T& t, double v) { t.gapSeconds = v; });
@@ -52,7 +52,7 @@ void TrainerPanel::addField (const juce::String& text, double low, double high, 
     field->label.setJustificationType (juce::Justification::centredRight);
     field->slider.setSliderStyle (juce::Slider::IncDecButtons);
     field->slider.setIncDecButtonsMode (juce::Slider::incDecButtonsNotDraggable);
-    field->slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 52, rowHeight - 4);
+    field->slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 48, rowHeight - 4);
     field->slider.setRange (low, high, interval);
     field->slider.onValueChange = [this] { settingsChanged (getSettings()); };
     field->read = std::move (read);
@@ -120,7 +120,7 @@ void TrainerPanel::resized()
             row = area.removeFromTop (rowHeight + 4).withHeight (rowHeight);
 
         auto cell = row.removeFromLeft (columnWidth);
-        fields[i]->label.setBounds (cell.removeFromLeft (juce::jmin (56, cell.getWidth() / 3)));
+        fields[i]->label.setBounds (cell.removeFromLeft (juce::jmin (76, cell.getWidth() * 2 / 5)));
         fields[i]->slider.setBounds (cell.reduced (2, 0));
     }
 

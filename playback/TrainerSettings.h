@@ -7,7 +7,7 @@ struct TrainerSettings
 {
     // What the settings may hold; a session file's values outside these are not taken.
     static constexpr double slowestPercent = 25.0, fastestPercent = 400.0;
-    static constexpr double smallestStep = 0.1, largestStep = 100.0; // percentage points
+    static constexpr double smallestStep = 0.5, largestStep = 100.0; // percentage points
     static constexpr int mostPassesPerStep = 100;
     static constexpr double longestGapSeconds = 60.0;
     static constexpr int mostCountInClicks = 16;
