@@ -339,7 +339,9 @@ Reading fromText (const juce::String& text)
 
     if (const auto parsed = juce::JSON::parse (text, root); parsed.failed())
     {
-        reading.failure = "it is not a session file (" + parsed.getErrorMessage() + ")";
+        // A session's text begins with its brace; anything else was never one.
+        reading.failure = text.trimStart().startsWithChar ('{') ? "it is damaged: " + parsed.getErrorMessage()
+                                                                 : juce::String ("it is not a session file");
         return reading;
     }
 

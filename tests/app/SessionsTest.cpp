@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P (
     Files, DamagedStoredSession,
     ::testing::Values (
         StoredCase { "CutShort", R"({ "velmar": "session", "loops": [ { "name": "A", "sta)",
-                     "The saved session of song.wav could not be read (it is not a session file (", 0 },
-        StoredCase { "Garbage", "\x7f\x45\x4c\x46 binary", "The saved session of song.wav could not be read (it is not a session file (", 0 },
+                     "The saved session of song.wav could not be read (it is damaged: ", 0 },
+        StoredCase { "Garbage", "\x7f\x45\x4c\x46 binary", "The saved session of song.wav could not be read (it is not a session file)", 0 },
         StoredCase { "LoopsOutsideTheWave",
                      R"({ "velmar": "session", "file": { "name": "song.wav", "fingerprint": "{fingerprint}" },
                           "loops": [ { "name": "In", "start": 0.5, "end": 1 }, { "name": "Out", "start": 1.5, "end": 2.5 } ],
@@ -243,7 +243,7 @@ TEST_F (SessionsTest, AnImportThatCannotBeReadChangesNothing)
     ASSERT_TRUE (notes.replaceWithText ("shopping list"));
 
     EXPECT_FALSE (content->importSession (notes));
-    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith ("notes.velmar could not be read (it is not a session file"));
+    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith ("notes.velmar could not be read (it is not a session file)"));
     EXPECT_EQ (session().loops.size(), 1u);
 }
 

@@ -299,7 +299,7 @@ TEST (SessionCheck, AnUnreadableSessionSaysWhyAndGivesNothing)
 {
     const auto checked = checkSession (SessionFile::fromText ("{ nonsense"), "lesson.velmar", {}, 60.0);
     EXPECT_FALSE (checked.session.has_value());
-    EXPECT_TRUE (checked.notice.startsWith ("lesson.velmar could not be read (it is not a session file")) << checked.notice;
+    EXPECT_TRUE (checked.notice.startsWith ("lesson.velmar could not be read (it is damaged: ")) << checked.notice;
 }
 
 TEST (SessionCheck, AHandWrittenSessionWithoutAFileIsTakenQuietly)
