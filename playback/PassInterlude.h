@@ -26,7 +26,8 @@
 //    takes no lock and touches no file.
 //  - install and remove run on the message thread while the owner holds that lock.
 //  - beginRun, endRun and setLoopWanted are lock-free requests from the message thread that the
-//    next block takes up; getProgress reads atomics from any thread.
+//    next block takes up; getProgress, on the message thread, reads what the audio thread
+//    published in atomics.
 class PassInterlude
 {
 public:
