@@ -114,7 +114,8 @@ public:
     void setPlayRange (juce::int64 start, juce::int64 end);
 
     // The speed trainer (PassInterlude) for the wave in memory: it takes over the next run of
-    // playback, or restarts the one running, and stays until stopTrainer or another file.
+    // playback, or restarts the one running, and stays until stopTrainer. Its gap and clicks are
+    // counted at the wave's rate, so whoever loads another file stops it first.
     juce::Result startTrainer (const TrainerSettings& settings);
     void stopTrainer();
     PassInterlude::Progress getTrainerProgress() const noexcept { return passes.getProgress(); }
