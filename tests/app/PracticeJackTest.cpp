@@ -13,6 +13,11 @@ class PracticeJackTest : public JackContentFixture
 {
 protected:
     PracticeJackTest() : JackContentFixture (30.0) {}
+
+    // On a loaded machine the server may run a cycle that does not reach the recording, which then
+    // lacks one block: the exact lengths are checked without a device (TrainerTest), here they
+    // may be a block short.
+    static constexpr int droppedCycle = blockSize;
 };
 
 TEST_F (PracticeJackTest, TheTrainerCountsInAndEachPassIsFaster)
@@ -43,22 +48,24 @@ TEST_F (PracticeJackTest, TheTrainerCountsInAndEachPassIsFaster)
     ASSERT_GE (stretches.size(), 5u);
 
     for (size_t click = 1; click < 4; ++click)
-        EXPECT_EQ (stretches[click].start - stretches[0].start, (int) click * 24000) << "click " << click + 1;
+        EXPECT_NEAR (stretches[click].start - stretches[0].start, (int) click * 24000, droppedCycle) << "click " << click + 1;
 
     // The clicks rise above the accents' level too; the passes are the rises after the fourth.
     auto passStarts = PassMeasure::risesAbove (PassMeasure::envelope (heard, 100), 0.45f, 12000);
     passStarts.erase (passStarts.begin(), std::find_if (passStarts.begin(), passStarts.end(),
                                                         [&] (int rise) { return rise > stretches[3].end; }));
     ASSERT_GE (passStarts.size(), 5u);
-    EXPECT_NEAR (passStarts[0] - stretches[0].start, 4 * 24000, 512) << "the first pass on the fifth beat";
+    // Within the tone's first cycles, or a dropped block.
+    EXPECT_NEAR (passStarts[0] - stretches[0].start, 4 * 24000, droppedCycle) << "the first pass on the fifth beat";
 
     const double speeds[] = { 60, 70, 80, 90 };
 
     for (size_t pass = 0; pass < std::size (speeds); ++pass)
     {
-        // As in the trainer's own test: a hop either side for each start, and one block of the
-        // new pass at the old speed.
-        EXPECT_NEAR (passStarts[pass + 1] - passStarts[pass], 48000.0 * 100.0 / speeds[pass], 700) << "pass " << pass + 1;
+        // As in the trainer's own test (a hop either side for each start, and one block of the
+        // new pass at the old speed), and a dropped block. Neighbouring speeds differ by 5000.
+        EXPECT_NEAR (passStarts[pass + 1] - passStarts[pass], 48000.0 * 100.0 / speeds[pass], 700 + droppedCycle)
+            << "pass " << pass + 1;
     }
 
     pumpMessages (100);
