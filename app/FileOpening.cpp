@@ -65,6 +65,7 @@ void MainContentComponent::openFile (const juce::File& file)
 
 void MainContentComponent::loadStarted (const juce::File& file)
 {
+    leaveSession();
     loadProgress.setCaption ("Loading " + file.getFileName() + "...");
     loadProgress.setVisible (true);
     loadProgress.toFront (false);
@@ -79,6 +80,7 @@ void MainContentComponent::loadFinished (const juce::File& file, const juce::Res
     {
         Persistence::rememberOpenedFolder (properties, file);
         showLoadedWave();
+        restoreSession (file);
     }
     else if (result.getErrorMessage() != cancelledReason)
     {

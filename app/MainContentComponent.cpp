@@ -30,6 +30,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
     speedSlider.labelSet = 0;
 
     addChildrenInOrder();
+    setUpPractice();
 
     buttonRow.flexDirection = juce::FlexBox::Direction::row;
     buttonRow.flexWrap = juce::FlexBox::Wrap::wrap;
@@ -48,6 +49,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
 
 MainContentComponent::~MainContentComponent()
 {
+    sessions.store();
     shutdownAudio();
     renderProgress = nullptr;
     setLookAndFeel (nullptr);

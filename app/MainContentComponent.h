@@ -10,8 +10,12 @@
 
 #include "Persistence.h"
 #include "Player.h"
+#include "PracticeWindow.h"
 #include "ProgressWindow.h"
 #include "RotSlider.h"
+#include "SessionKeeper.h"
+#include "SessionKeys.h"
+#include "SessionOverlay.h"
 #include "SnapSlider.h"
 #include "TimeSlider.h"
 #include "VelmarLookAndFeel.h"
@@ -31,7 +35,10 @@
 // Configurations.cpp, the audio settings windows in SettingsWindows.cpp, the transport buttons
 // and the player's reports in TransportControls.cpp, opening and dropping files in
 // FileOpening.cpp, the overview mouse in OverviewMouse.cpp, the stream button in
-// StreamButton.cpp and "save output" in SaveOutput.cpp.
+// StreamButton.cpp and "save output" in SaveOutput.cpp. Practice sessions: the practice controls
+// and window in PracticeControls.cpp, restoring and capturing a file's session in
+// SessionRestore.cpp, named loops and markers in LoopsAndMarkers.cpp, the speed trainer in
+// Training.cpp, export and import in SessionExchange.cpp.
 class MainContentComponent final : public juce::AudioAppComponent,
                                    public juce::Button::Listener,
                                    public juce::Slider::Listener,
@@ -76,6 +83,34 @@ public:
     bool startStream (const juce::File& file);
     bool renderToFile (const juce::File& file);
 
+    // Practice sessions. The loops and markers of the file in memory: "add loop" keeps the play
+    // range, keys 1 to 9 play loop 1 to 9 (a running transport starts again at the loop), M adds
+    // a marker at the play position, and a press near a marker's tick lands on the marker.
+    void addLoop();
+    void playLoop (int index);
+    void addMarker();
+    void seekToMarker (int index);
+    void editSession (const std::function<void (Session&)>& change);
+
+    // The speed trainer runs on the play range with the session's trainer settings; switching it
+    // on starts playback.
+    void setTraining (bool shouldTrain);
+    void setTrainerSettings (const TrainerSettings& settings);
+
+    void setRememberingSessions (bool shouldRemember);
+
+    // Export and import of the session as a .velmar file, with their dialogs. What went wrong, or
+    // what an imported session lacked, is said in one line over the overview.
+    bool exportSession (const juce::File& file);
+    bool importSession (const juce::File& file);
+    void exportSessionFromChooser();
+    void importSessionFromChooser();
+
+    void showPractice();
+    PracticeWindow* getPracticeWindow() noexcept { return practiceWindow.get(); }
+    const SessionKeeper& getSessions() const noexcept { return sessions; }
+    const SessionOverlay& getSessionOverlay() const noexcept { return sessionOverlay; }
+
     const Player& getPlayer() const noexcept { return player; }
     const WaveToVelmar& getAdapter() const noexcept { return player.getAdapter(); }
     const Waveform& getWaveform() const noexcept { return waveform; }
@@ -100,6 +135,20 @@ private:
     void loadFinished (const juce::File&, const juce::Result&) override;
     void renderFinished (const juce::File&, const juce::Result&) override;
     void streamClosed (const juce::File&, juce::int64 lostSamples) override;
+    void trainerProgressed (const PassInterlude::Progress&) override;
+
+    void parentHierarchyChanged() override;
+    void setUpPractice();
+    void layOutPracticeButtons (juce::Rectangle<int> strip);
+    SoundSettings captureControls() const;
+    void showControls (const SoundSettings& sound);
+    void showRange();
+    void restoreSession (const juce::File& file);
+    void leaveSession();
+    void sessionEdited();
+    SessionOverlay::Marks currentMarks() const;
+    juce::int64 snapToMarker (juce::int64 sample, int width) const;
+    void showNotice (const juce::String& line);
 
     void handlePlayButton();
     void showNoOutputDevice();
@@ -164,6 +213,14 @@ private:
     int pauseFlashCount = 0;
     std::array<Configuration, 2> configs;
     int selectedConfig = 0;
+
+    juce::TextButton addLoopButton { "add loop" };
+    juce::TextButton practiceButton { "practice" };
+    SessionOverlay sessionOverlay;
+    SessionKeeper sessions { persistence.getFolder(), properties, [this] { return captureControls(); }, [this] { sessionEdited(); } };
+    SessionKeys sessionKeys { [this] (int index) { playLoop (index); }, [this] { addMarker(); } };
+    std::unique_ptr<juce::FileChooser> sessionChooser;
+    std::unique_ptr<PracticeWindow> practiceWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

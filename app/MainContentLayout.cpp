@@ -39,6 +39,7 @@ void MainContentComponent::resized()
 
     rightBlock = rightBlock.reduced (0, 4);
     const auto blockHeight = rightBlock.getHeight();
+    layOutPracticeButtons (rightBlock.withWidth (juce::jmin (80, rightBlock.getWidth())));
     rightBlock.removeFromLeft (80);
 
     auto abColumn = rightBlock.removeFromLeft (30);

@@ -48,7 +48,7 @@ void MainContentComponent::handleOverviewPress (const juce::MouseEvent& e, bool 
     if (isDrag)
         rel = juce::jlimit (0, w, rel);
 
-    const auto s = sampleAtPixel (rel, waveLength, w);
+    const auto s = isDrag ? sampleAtPixel (rel, waveLength, w) : snapToMarker (sampleAtPixel (rel, waveLength, w), w);
 
     if (player.isRunning())
     {

@@ -5,7 +5,7 @@
 void OutputRamp::prepare (double sampleRate) noexcept
 {
     rampLength = juce::jmax (1, (int) std::ceil (rampSeconds * sampleRate));
-    rampPosition = 0;
+    rampPosition = rampLength;
 }
 
 void OutputRamp::fadeOut (const juce::AudioSourceChannelInfo& block) noexcept
@@ -19,7 +19,7 @@ void OutputRamp::fadeOut (const juce::AudioSourceChannelInfo& block) noexcept
         buffer.clear (channel, block.startSample + length, block.numSamples - length);
     }
 
-    silenced();
+    rampPosition = 0;
 }
 
 void OutputRamp::fadeInIfDue (const juce::AudioSourceChannelInfo& block) noexcept

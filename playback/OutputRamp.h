@@ -4,8 +4,9 @@
 
 // Short gain ramps at the edges of what the listener hears. A pause, a stop or a seek lets one
 // more block play and fades it out over a few milliseconds before it takes hold, ending in exact
-// silence; sound that starts again (after a pause, a seek, a stop or a render) fades in the same
-// way. A cut from full level to nothing is a click.
+// silence; the sound that follows a fade-out (the resume, the new position, the next play) fades
+// in the same way. A cut from full level to nothing is a click. Playback that starts from
+// silence is not faded in: it starts with whatever the material (or a count-in) begins with.
 //
 // Real time: every operation works in place on the block and allocates nothing. prepare runs
 // before the device calls back.
@@ -23,12 +24,9 @@ public:
     // Fades the block in while a fade-in is due, across as many blocks as the ramp takes.
     void fadeInIfDue (const juce::AudioSourceChannelInfo& block) noexcept;
 
-    // Nothing is being heard: the next sound fades in.
-    void silenced() noexcept { rampPosition = 0; }
-
     bool isFadingIn() const noexcept { return rampPosition < rampLength; }
 
 private:
     int rampLength = 240;
-    int rampPosition = 0; // samples of the fade-in already played; rampLength when none is due
+    int rampPosition = 240; // samples of the fade-in already played; rampLength when none is due
 };

@@ -103,17 +103,21 @@ void Player::play()
     if (pendingHalt.load() == Halt::stop)
         applyHalt (pendingHalt.exchange (Halt::none));
 
+    passes.beginRun();
     adapter.setTransportState (WaveToVelmar::playing);
 }
 
 void Player::finish()
 {
+    passes.endRun();
+
     if (! isRendering())
         adapter.setTransportState (WaveToVelmar::finishing);
 }
 
 void Player::stop()
 {
+    passes.endRun();
     requestHalt (Halt::stop);
 }
 
@@ -183,6 +187,7 @@ void Player::setFreeze (bool shouldFreeze)
 void Player::setLooping (bool shouldLoop)
 {
     adapter.loop = shouldLoop;
+    passes.setLoopWanted (shouldLoop);
 }
 
 void Player::setStartOrSeek (juce::int64 sample)
@@ -432,7 +437,6 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
     if (adapterRendering)
     {
         block.clearActiveBufferRegion();
-        ramp.silenced();
         return false;
     }
 
@@ -441,14 +445,13 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         // Nothing is heard, so a halt still waiting has nothing to fade.
         applyHalt (pendingHalt.exchange (Halt::none));
         block.clearActiveBufferRegion();
-        ramp.silenced();
         return false;
     }
 
     if (adapter.engineA == nullptr)
         return false;
 
-    adapter.renderNextBlock (block);
+    passes.renderBlock (adapter, block);
 
     if (const auto halt = pendingHalt.exchange (Halt::none); halt != Halt::none)
     {

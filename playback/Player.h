@@ -1,10 +1,12 @@
 #pragma once
 
 #include "OutputRamp.h"
+#include "PassInterlude.h"
 #include "ProgressMonitor.h"
 #include "RenderFile.h"
 #include "RenderJob.h"
 #include "StreamRecorder.h"
+#include "TrainerWatch.h"
 #include "WaveLoader.h"
 #include "WaveToVelmar.h"
 
@@ -51,6 +53,10 @@ public:
         // A live stream was closed; lostSamples counts samples per channel that a disk slower
         // than the audio could not take.
         virtual void streamClosed (const juce::File& /*file*/, juce::int64 /*lostSamples*/) {}
+
+        // The speed trainer began a pass (at the loop's wrap), a count-in or a gap. Reported
+        // within a few milliseconds of the audio.
+        virtual void trainerProgressed (const PassInterlude::Progress& /*progress*/) {}
     };
 
     Player();
@@ -105,6 +111,17 @@ public:
     juce::int64 getRangeStart() const noexcept { return adapter.rangeStart.load(); }
     juce::int64 getRangeEnd() const noexcept { return adapter.rangeEnd.load(); }
     juce::int64 getPlayPosition() const noexcept { return adapter.reportedPosition.load(); }
+
+    // Moves the whole play range in any state; a running transport starts again from the new
+    // range's boundary (a jump to a named loop).
+    void setPlayRange (juce::int64 start, juce::int64 end);
+
+    // The speed trainer (PassInterlude) for the wave in memory: it takes over the next run of
+    // playback, or restarts the one running, and stays until stopTrainer. Its gap and clicks are
+    // counted at the wave's rate, so whoever loads another file stops it first.
+    juce::Result startTrainer (const TrainerSettings& settings);
+    void stopTrainer();
+    PassInterlude::Progress getTrainerProgress() const noexcept { return passes.getProgress(); }
 
     // Sound parameters; configuration 0 is "A", 1 is "B". They apply from the next block.
     void setPitch (int configuration, float semitones);
@@ -187,6 +204,10 @@ private:
     juce::File currentFile;
 
     juce::ListenerList<Listener> listeners;
+
+    PassInterlude passes;
+    TrainerWatch trainerWatch { passes, [this] (const PassInterlude::Progress& progress)
+                                { listeners.call ([&] (Listener& l) { l.trainerProgressed (progress); }); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Player)
 };

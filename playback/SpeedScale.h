@@ -11,6 +11,19 @@
 // turn still reads as forwards just under 25 %.
 // Plain arithmetic without the framework; safe on any thread.
 
+// The speeds the control reaches, in percent of the original: forwards from slowest to fastest,
+// backwards from slowest to fastestBackwards.
+namespace SpeedReach
+{
+constexpr double slowest = 25.0, fastest = 400.0, fastestBackwards = 100.0;
+
+// Whether a percent (negative: backwards) is one the control reaches.
+constexpr bool contains (double percent) noexcept
+{
+    return (percent >= slowest && percent <= fastest) || (percent <= -slowest && percent >= -fastestBackwards);
+}
+} // namespace SpeedReach
+
 // How playback reads a control value: speed in percent of the original and the direction.
 struct PlaybackSpeed
 {

@@ -1,6 +1,9 @@
 #include "FileRender.h"
 
+#include "FileFingerprint.h"
 #include "Player.h"
+#include "SessionCheck.h"
+#include "SessionPlayback.h"
 
 namespace
 {
@@ -38,6 +41,46 @@ juce::Result applyRange (const RenderOptions& options, Player& player)
     return juce::Result::ok();
 }
 
+// The session's play range, or its loop named by --loop, as the player's range; --start and
+// --end, applied after it, still change it.
+juce::Result applySessionRange (const RenderOptions& options, Player& player, const std::function<void (const juce::String&)>& warn)
+{
+    if (! options.session)
+        return juce::Result::ok();
+
+    const SessionSource loaded { options.input.getFileName(), FileFingerprint::of (options.input) };
+    const auto checked = checkSession (*options.session, options.sessionFile.getFileName(), loaded,
+                                       SessionPlayback::waveSeconds (player));
+
+    if (checked.notice.isNotEmpty() && warn)
+        warn (checked.notice);
+
+    const auto& session = *checked.session;
+
+    if (options.loopName.isEmpty())
+    {
+        SessionPlayback::applyRange (player, session.sound.range);
+        return juce::Result::ok();
+    }
+
+    juce::StringArray names;
+
+    for (const auto& loop : session.loops)
+    {
+        if (loop.name == options.loopName)
+        {
+            SessionPlayback::applyRange (player, loop.span);
+            return juce::Result::ok();
+        }
+
+        names.add ("'" + loop.name + "'");
+    }
+
+    return fail ("--loop", "no loop named '" + options.loopName + "' in " + options.sessionFile.getFullPathName()
+                               + (names.isEmpty() ? juce::String (" (it has none inside the wave)")
+                                                  : " (it has " + names.joinIntoString (", ") + ")"));
+}
+
 void applyParameters (const RenderOptions& options, Player& player)
 {
     player.setSpeedControl (options.speedControl);
@@ -49,7 +92,8 @@ void applyParameters (const RenderOptions& options, Player& player)
 }
 } // namespace
 
-juce::Result renderToFile (const RenderOptions& options, const std::function<void (double)>& progress)
+juce::Result renderToFile (const RenderOptions& options, const std::function<void (double)>& progress,
+                           const std::function<void (const juce::String&)>& warn)
 {
     Player player;
 
@@ -58,6 +102,9 @@ juce::Result renderToFile (const RenderOptions& options, const std::function<voi
 
     if (const auto loaded = player.loadNow (options.input); loaded.failed())
         return fail (options.input, loaded.getErrorMessage());
+
+    if (const auto fromSession = applySessionRange (options, player, warn); fromSession.failed())
+        return fromSession;
 
     if (const auto ranged = applyRange (options, player); ranged.failed())
         return ranged;

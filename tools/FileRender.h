@@ -11,4 +11,7 @@
 // The output appears only complete: it is written to a temporary file beside it that
 // replaces it at the end, so a failure leaves no partial file and an existing file untouched.
 // On failure the message names the file or option at fault and the reason, in one line.
-juce::Result renderToFile (const RenderOptions& options, const std::function<void (double fractionDone)>& progress);
+// What of a --session file does not fit the input (parts left out, another file's session) is
+// told through `warn`, in one line, and the render goes on with the rest.
+juce::Result renderToFile (const RenderOptions& options, const std::function<void (double fractionDone)>& progress,
+                           const std::function<void (const juce::String& warning)>& warn = {});

@@ -14,8 +14,6 @@ namespace
 {
 // Semitone range of the pitch and formant controls: what the engine takes.
 constexpr double lowestSemitones = VelmarLimits::lowestSemitones, highestSemitones = VelmarLimits::highestSemitones;
-// Speeds the speed control reaches, in percent of the original.
-constexpr double slowestSpeed = 25.0, fastestSpeed = 400.0, fastestBackwardsSpeed = 100.0;
 // Output rates the engine runs at.
 constexpr juce::int64 lowestRate = VelmarLimits::lowestSampleRate, highestRate = VelmarLimits::highestSampleRate;
 // The widest ranges of sample size and quality over all formats; OutputFormat judges each format.
@@ -62,11 +60,11 @@ juce::Result parseSpeed (const juce::String& option, const juce::String& text, R
         return fail (option, "'" + text + "' is not a number");
 
     const auto percent = *number;
-    const auto forwardsOk = percent >= slowestSpeed && percent <= fastestSpeed;
-    const auto backwardsOk = percent <= -slowestSpeed && percent >= -fastestBackwardsSpeed;
 
-    if (! forwardsOk && ! backwardsOk)
-        return fail (option, text + " is outside 25 ... 400 (forwards) and -100 ... -25 (backwards)");
+    if (! SpeedReach::contains (percent))
+        return fail (option, text + " is outside " + juce::String (SpeedReach::slowest) + " ... " + juce::String (SpeedReach::fastest)
+                                 + " (forwards) and -" + juce::String (SpeedReach::fastestBackwards) + " ... -"
+                                 + juce::String (SpeedReach::slowest) + " (backwards)");
 
     options.speedControl = controlForPlaybackPercent (percent);
     return juce::Result::ok();
@@ -117,6 +115,37 @@ juce::String rangeText (double low, double high)
     return juce::String (low) + " ... " + juce::String (high);
 }
 
+constexpr const char* sessionOption = "--session";
+
+// Reads the file named by --session, if any, and starts the options from its controls. Only a
+// file that holds no session at all fails; parts it could not use are reported with the render.
+juce::Result readSession (const juce::StringArray& arguments, RenderOptions& options)
+{
+    const auto at = arguments.indexOf (sessionOption);
+
+    if (at < 0)
+        return juce::Result::ok();
+
+    if (at + 1 >= arguments.size())
+        return fail (sessionOption, "needs a value");
+
+    options.sessionFile = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[at + 1]);
+    auto reading = SessionFile::read (options.sessionFile);
+
+    if (! reading.session)
+        return fail (sessionOption, options.sessionFile.getFullPathName() + ": " + reading.failure);
+
+    const auto& sound = reading.session->sound;
+    options.speedControl = controlForPlaybackPercent (sound.speedPercent);
+    options.pitchA = (float) sound.pitch[0];
+    options.formantA = (float) sound.formant[0];
+    options.pitchB = (float) sound.pitch[1];
+    options.formantB = (float) sound.formant[1];
+    options.mix = (float) sound.mix;
+    options.session = std::move (reading);
+    return juce::Result::ok();
+}
+
 // Handles an option with a value; `known` tells whether the name was one of them.
 juce::Result parseValueOption (const juce::String& option, const juce::String& value, RenderOptions& options, bool& known)
 {
@@ -124,6 +153,16 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
 
     if (option == "--speed")
         return parseSpeed (option, value, options);
+
+    // Read before the other options, so that those given beside it change what it set.
+    if (option == sessionOption)
+        return juce::Result::ok();
+
+    if (option == "--loop")
+    {
+        options.loopName = value;
+        return juce::Result::ok();
+    }
 
     for (const auto& entry : numberOptions())
     {
@@ -168,6 +207,9 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
 
 juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
 {
+    if (const auto read = readSession (arguments, options); read.failed())
+        return read;
+
     juce::StringArray positional;
     bool naturalise = false, formantGiven = false, formantBGiven = false, floatGiven = false;
 
@@ -218,6 +260,9 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 
     if (positional.size() > 2)
         return fail (positional[2], "unexpected argument; only INPUT and OUTPUT are taken");
+
+    if (options.loopName.isNotEmpty() && ! options.session)
+        return fail ("--loop", "names a loop of a session and needs --session");
 
     if (naturalise && (formantGiven || formantBGiven))
         return fail ("--naturalise", "sets the formants itself and cannot be combined with "
@@ -273,6 +318,9 @@ juce::String renderUsage()
            "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch play A alone\n"
            "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
            "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
+           "  --session FILE   take speed, pitches, formants, mix and play range from a session file\n"
+           "                   (.velmar, as Velmar exports it); the options above change what they name\n"
+           "  --loop NAME      with --session: render the session's loop of that name\n"
            "  --rate HZ        output rate " + rates + "; default: the file's own rate when it\n"
            "                   lies in that range, otherwise 48000\n"
            "  --bits N         sample size: 16 (default) or 24 bits, or 32 for 32-bit float (WAV only);\n"

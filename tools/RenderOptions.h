@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputFormat.h"
+#include "SessionFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,6 +19,12 @@ struct RenderOptions
 
     std::optional<juce::int64> start, end; // play range in samples of the resampled wave
     std::optional<int> rate;               // output rate; the file's own when absent
+
+    // --session: the controls and play range of a session file, read whole; the options given
+    // beside it change what they name. --loop: one of its named loops as the play range.
+    juce::File sessionFile;
+    std::optional<SessionFile::Reading> session;
+    juce::String loopName;
 
     OutputSettings outputSettings; // sample size and quality; the format follows the extension
     bool quiet = false;

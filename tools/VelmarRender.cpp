@@ -65,7 +65,8 @@ int main (int argc, char* argv[])
     {
         if (showProgress)
             bar.show (fraction);
-    });
+    },
+    [] (const juce::String& warning) { std::cerr << "velmar-render: warning: " << warning << std::endl; });
 
     bar.finish();
 

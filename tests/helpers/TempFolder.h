@@ -2,18 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unistd.h>
-
 // A fresh folder under the system's temporary folder, removed with everything in it when the
-// test ends (also when it fails), so tests never touch the user's own files.
+// test ends (also when it fails), so tests never touch the user's own files. Its name is unique
+// across processes: tests run side by side must not pick the same free name and delete each
+// other's folder.
 class TempFolder
 {
 public:
-    // The process id in the name: test programs run in parallel (ctest -j), and two of them
-    // could otherwise pick the same free name at once and delete each other's folder.
     TempFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("velmar-test-" + juce::String ((int) getpid()), {}, false))
+                      .getChildFile ("velmar-test-" + juce::Uuid().toDashedString()))
     {
         folder.createDirectory();
     }

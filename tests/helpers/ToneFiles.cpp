@@ -27,6 +27,16 @@ juce::AudioBuffer<float> tones (int numChannels, double sampleRate, const std::v
     return audio;
 }
 
+juce::AudioBuffer<float> accented (int numChannels, double sampleRate, double frequency, double seconds, double accentSeconds,
+                                   float loud, float quiet)
+{
+    auto audio = tones (numChannels, sampleRate, { { frequency, seconds } }, 1.0f);
+    const auto accent = (int) std::lround (accentSeconds * sampleRate);
+    audio.applyGain (0, accent, loud);
+    audio.applyGain (accent, audio.getNumSamples() - accent, quiet);
+    return audio;
+}
+
 juce::File write (const juce::File& file, int numChannels, double sampleRate, const std::vector<Tone>& sequence)
 {
     return WavFiles::write (file, tones (numChannels, sampleRate, sequence), sampleRate) ? file : juce::File();

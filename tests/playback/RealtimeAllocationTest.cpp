@@ -71,18 +71,22 @@ INSTANTIATE_TEST_SUITE_P (
                        SteadyCase { "LoopedBackwards", -20.0f, true, false },
                        SteadyCase { "FrozenHalfway", 0.0f, true, true }),
     [] (const auto& info) { return std::string (info.param.name); });
+// A stereo ramp of `length` samples, loaded into the player at 48 kHz.
+bool loadRamp (Player& player, const TempFolder& temp, int length)
+{
+    const auto file = temp / "ramp.wav";
+    player.setOutputSampleRate (48000.0);
+    return WavFiles::write (file, ramp (2, length), 48000.0) && player.loadNow (file).wasOk();
+}
+
 // The player's whole audio callback while a stream records: from the first block on, and through
 // a device that changes its block size, nothing allocates on the audio thread (the stream's file
 // is written by its own thread, which is not counted here).
 TEST (PlayerCallback, AllocatesNothingWhileAStreamRecords)
 {
     TempFolder temp;
-    const auto file = temp / "ramp.wav";
-    ASSERT_TRUE (WavFiles::write (file, ramp (2, 96000), 48000.0));
-
     Player player;
-    player.setOutputSampleRate (48000.0);
-    ASSERT_TRUE (player.loadNow (file).wasOk());
+    ASSERT_TRUE (loadRamp (player, temp, 96000));
     player.setPitch (0, 3.0f);
     player.setPitch (1, -4.0f);
     player.setFormant (0, -2.0f);
@@ -105,5 +109,36 @@ TEST (PlayerCallback, AllocatesNothingWhileAStreamRecords)
     player.stopStream();
     EXPECT_EQ (WavFiles::read (temp / "stream.wav").audio.getNumSamples(), 40 * (512 + 1024 + 4096 + 256))
         << "every block reached the file";
+}
+
+// The speed trainer on the audio thread: count-in clicks, passes that end in their tails, gaps,
+// restarts at new speeds and wraps, through several passes, and nothing allocates.
+TEST (PlayerCallback, AllocatesNothingWhileTheTrainerCountsInPausesAndRestarts)
+{
+    TempFolder temp;
+    Player player;
+    ASSERT_TRUE (loadRamp (player, temp, 9600));
+    player.setLooping (true);
+
+    TrainerSettings settings;
+    settings.gapSeconds = 0.05;
+    settings.countInClicks = 2;
+    settings.countInBpm = 600.0;
+    settings.countInBeforeEachRepeat = true;
+    ASSERT_TRUE (player.startTrainer (settings).wasOk());
+    player.play();
+
+    juce::AudioBuffer<float> block (2, 512);
+    const juce::AudioSourceChannelInfo info (&block, 0, 512);
+
+    AllocationCounter::start();
+
+    // 400 blocks of 512 are about 4 s: the 0.2 s range with its 0.25 s of gap and clicks comes
+    // round about eight times.
+    for (int b = 0; b < 400; ++b)
+        player.getNextAudioBlock (info);
+
+    EXPECT_EQ (AllocationCounter::stop(), 0);
+    EXPECT_GE (player.getTrainerProgress().pass, 5) << "the passes really went round";
 }
 } // namespace

@@ -80,10 +80,12 @@ INSTANTIATE_TEST_SUITE_P (
         RefusedLoad { "FileRateZero", 0.0, 2, 1000, 48000.0, "sample rate" },
         RefusedLoad { "FileRateNaN", std::numeric_limits<double>::quiet_NaN(), 2, 1000, 48000.0, "sample rate" },
         RefusedLoad { "EmptyFile", 48000.0, 2, 0, 48000.0, "no audio" },
-        // At 10 MHz, 100 samples last 10 us: less than one sample at the device rate.
-        RefusedLoad { "TenMegahertzMakesNothing", 1.0e7, 2, 100, 48000.0, "make no audio" },
-        // At 1 Hz, ten million samples would become 4.8e11 samples at 48 kHz.
-        RefusedLoad { "OneHertzMakesTooMuch", 1.0, 2, 10000000, 48000.0, "too long" },
+        // Rates no audio file has: at 10 MHz 100 samples would make no audio at all, at 1 Hz ten
+        // million samples 4.8e11 samples at 48 kHz.
+        RefusedLoad { "TenMegahertz", 1.0e7, 2, 100, 48000.0, "which no audio file has" },
+        RefusedLoad { "OneHertz", 1.0, 2, 10000000, 48000.0, "which no audio file has" },
+        // At 768 kHz one sample lasts 1.3 us: less than one sample at 48 kHz.
+        RefusedLoad { "ShorterThanOneOutputSample", 768000.0, 2, 1, 48000.0, "make no audio" },
         // Past the 32-bit sample count that one read and one buffer can hold.
         RefusedLoad { "LengthBeyondThirtyTwoBits", 48000.0, 1, hugeLength, 48000.0, "too long" },
         // Fits the counts, not the memory: 8 x 2e9 floats decoded plus as many resampled.

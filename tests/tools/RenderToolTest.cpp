@@ -254,7 +254,7 @@ TEST_F (RenderToolTest, HelpPrintsUsageAndSucceeds)
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.text.startsWith ("usage: velmar-render INPUT OUTPUT")) << run.text;
 
-    for (const auto* option : { "--speed", "--pitch", "--formant", "--naturalise", "--pitch-b", "--formant-b", "--mix",
+    for (const auto* option : { "--speed", "--pitch", "--formant", "--naturalise", "--pitch-b", "--formant-b", "--mix", "--session", "--loop",
                                 "--start", "--end", "--rate", "--bits", "--float", "--quality", "--quiet", ".wav", ".aiff",
                                 ".flac", ".ogg" })
         EXPECT_TRUE (run.text.contains (option)) << option;

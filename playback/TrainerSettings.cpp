@@ -1,0 +1,20 @@
+#include "TrainerSettings.h"
+
+#include <algorithm>
+
+double TrainerSettings::percentForPass (int pass) const noexcept
+{
+    const auto steps = std::max (0, pass) / std::max (1, passesPerStep);
+    const auto distance = steps * stepPercent;
+
+    return targetPercent >= startPercent ? std::min (targetPercent, startPercent + distance)
+                                         : std::max (targetPercent, startPercent - distance);
+}
+
+bool TrainerSettings::operator== (const TrainerSettings& other) const noexcept
+{
+    return startPercent == other.startPercent && targetPercent == other.targetPercent
+           && stepPercent == other.stepPercent && passesPerStep == other.passesPerStep
+           && gapSeconds == other.gapSeconds && countInClicks == other.countInClicks
+           && countInBpm == other.countInBpm && countInBeforeEachRepeat == other.countInBeforeEachRepeat;
+}
