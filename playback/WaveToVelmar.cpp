@@ -99,8 +99,12 @@ void WaveToVelmar::installWave (PreparedWave& prepared)
     paused.store (false, relaxed);
     state.store (stopped, release);
 
-    positionA.store (0, relaxed);
-    positionB.store (0, relaxed);
+    for (auto* feed : { &feedA, &feedB })
+    {
+        feed->position.store (0, relaxed);
+        feed->inputEnded.store (false, relaxed);
+    }
+
     rangeStart.store (0, relaxed);
 
     std::swap (wave, prepared.wave);
@@ -128,8 +132,13 @@ void WaveToVelmar::setTransportState (TransportState newState)
                 speedPercentForControl (speedControl.load (relaxed));
 
                 const auto position = reverse.load (relaxed) ? end : start;
-                positionA.store (position, relaxed);
-                positionB.store (position, relaxed);
+
+                for (auto* feed : { &feedA, &feedB })
+                {
+                    feed->position.store (position, relaxed);
+                    feed->inputEnded.store (false, relaxed);
+                }
+
                 state.store (playing, release);
             }
             else
@@ -173,8 +182,12 @@ void WaveToVelmar::setStartOrSeek (juce::int64 sample)
     }
     else
     {
-        positionA.store (clamped, relaxed);
-        positionB.store (clamped, relaxed);
+        // A seek gives an engine that had read to the range end something to read again.
+        for (auto* feed : { &feedA, &feedB })
+        {
+            feed->position.store (clamped, relaxed);
+            feed->inputEnded.store (false, relaxed);
+        }
     }
 }
 
@@ -249,15 +262,20 @@ void WaveToVelmar::renderRealtimeRun (juce::AudioBuffer<float>& output)
     applyParameters();
 
     const auto numSamples = output.getNumSamples();
-    const auto countA = runEngine (positionA, output, engineA.get());
+    const auto weight = mixWeight();
+    const auto runA = runEngine (engineA.get(), feedA, output);
 
+    // Engine B runs whatever the mix, so that it is ready the moment the mix knob moves.
     shapeBlock (blockB, wave.getNumChannels(), numSamples);
-    const auto countB = runEngine (positionB, blockB, engineB.get());
+    const auto runB = runEngine (engineB.get(), feedB, blockB);
 
-    mixBIntoA (output, numSamples, countB, mixWeight());
+    const auto produced = mix (output, runA.count, runB.count, weight);
 
     for (int channel = 0; channel < output.getNumChannels(); ++channel)
-        output.clear (channel, countA, numSamples - countA);
+        output.clear (channel, produced, numSamples - produced);
+
+    finishBlock (feedA.inputEnded.load (relaxed) && (weight == 0.0f || feedB.inputEnded.load (relaxed)),
+                 runA.drained && (weight == 0.0f || runB.drained));
 }
 
 int WaveToVelmar::renderOfflineBlock()
@@ -267,16 +285,27 @@ int WaveToVelmar::renderOfflineBlock()
     applyParameters();
 
     const auto numChannels = wave.getNumChannels();
+    const auto weight = mixWeight();
     shapeBlock (blockA, numChannels, offlineBlockSize);
-    const auto countA = runEngine (positionA, blockA, engineA.get());
+    const auto runA = runEngine (engineA.get(), feedA, blockA);
 
-    shapeBlock (blockB, numChannels, offlineBlockSize);
-    const auto countB = runEngine (positionB, blockB, engineB.get());
+    // The parameters hold for the whole render, so a configuration the mix gives no weight
+    // contributes nothing from start to end: its engine is not run at all.
+    EngineRun runB { 0, true };
 
-    mixBIntoA (blockA, juce::jmin (offlineBlockSize, countA), countB, mixWeight());
+    if (weight != 0.0f)
+    {
+        shapeBlock (blockB, numChannels, offlineBlockSize);
+        runB = runEngine (engineB.get(), feedB, blockB);
+    }
+
+    const auto produced = mix (blockA, runA.count, runB.count, weight);
+
+    finishBlock (feedA.inputEnded.load (relaxed) && (weight == 0.0f || feedB.inputEnded.load (relaxed)),
+                 runA.drained && runB.drained);
 
     loop.store (wasLooping);
-    return countA;
+    return produced;
 }
 
 float WaveToVelmar::mixWeight() const noexcept
@@ -288,18 +317,22 @@ float WaveToVelmar::mixWeight() const noexcept
     return thousandthsA == thousandthsB ? 0.0f : mixAmount.load (relaxed);
 }
 
-void WaveToVelmar::mixBIntoA (juce::AudioBuffer<float>& a, int count, int countB, float weight)
+int WaveToVelmar::mix (juce::AudioBuffer<float>& a, int countA, int countB, float weight)
 {
     if (weight == 0.0f)
-        return;
+        return countA;
+
+    // Past its own count an engine has produced nothing: it adds silence there, not whatever
+    // an earlier block left behind.
+    const auto count = juce::jmax (countA, countB);
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        a.clear (channel, countA, count - countA);
 
     const auto channelsOfB = blockB.getNumChannels();
 
-    // Past its own count engine B has produced nothing: it adds silence there, not whatever an
-    // earlier block left behind.
-    if (countB < count)
-        for (int channel = 0; channel < channelsOfB; ++channel)
-            blockB.clear (channel, countB, count - countB);
+    for (int channel = 0; channel < channelsOfB; ++channel)
+        blockB.clear (channel, countB, count - countB);
 
     for (int channel = 0; channel < a.getNumChannels(); ++channel)
     {
@@ -311,6 +344,8 @@ void WaveToVelmar::mixBIntoA (juce::AudioBuffer<float>& a, int count, int countB
         for (int i = 0; i < count; ++i)
             out[i] = weight * b[i] + (1.0f - weight) * out[i];
     }
+
+    return count;
 }
 
 int WaveToVelmar::gatherFrames (juce::int64 position, int framesWanted, bool backwards, bool steadyBackwards,
@@ -358,8 +393,19 @@ int WaveToVelmar::gatherFrames (juce::int64 position, int framesWanted, bool bac
         {
             // Only a backwards read gets here, when a start at the range end or a change of
             // direction reads upwards from there. Mirroring at the end keeps the sound
-            // continuous and keeps every read inside the range and the wave.
-            index = juce::jlimit (start, end - 1, 2 * end - 1 - index);
+            // continuous and keeps every read inside the range and the wave. A range shorter
+            // than the read mirrors past its start: that is its end, as for any backwards read.
+            index = 2 * end - 1 - index;
+
+            if (index <= start)
+            {
+                rangeEnded = true;
+
+                if (steadyBackwards)
+                    continue;
+
+                break;
+            }
         }
 
         for (int channel = 0; channel < numChannels; ++channel)
@@ -426,7 +472,7 @@ void WaveToVelmar::pullInto (Velmar& engine, juce::AudioBuffer<float>& output, i
     }
 }
 
-int WaveToVelmar::runEngine (std::atomic<juce::int64>& position, juce::AudioBuffer<float>& output, Velmar* engine)
+WaveToVelmar::EngineRun WaveToVelmar::runEngine (Velmar* engine, FeedState& feed, juce::AudioBuffer<float>& output)
 {
     // Real-time: must not allocate or lock.
     const auto numSamples = output.getNumSamples();
@@ -436,15 +482,17 @@ int WaveToVelmar::runEngine (std::atomic<juce::int64>& position, juce::AudioBuff
     if (! hasInstance (engine) || wave.getNumChannels() < 1)
     {
         output.clear();
-        return 0;
+        return { 0, true };
     }
 
     engine->setFreeze (freeze.load (relaxed));
 
     const auto scratchFrames = scratchSize / wave.getNumChannels();
-    auto readPosition = position.load (relaxed);
+    auto readPosition = feed.position.load (relaxed);
 
-    while (state.load (acquire) == playing)
+    // Each engine reads the range to its own end: the two ask for input at their own pace, so
+    // one reaching the end says nothing about the other.
+    while (state.load (acquire) == playing && ! feed.inputEnded.load (relaxed))
     {
         if (engine->getOutputAvailable() >= numSamples)
             break;
@@ -453,20 +501,20 @@ int WaveToVelmar::runEngine (std::atomic<juce::int64>& position, juce::AudioBuff
         // has what it needs.
         const auto framesWanted = juce::jmin (engine->getFramesNeeded(), scratchFrames);
         const auto backwards = reverse.load (relaxed);
-        const auto wasBackwards = lastReverse.load (relaxed);
+        const auto wasBackwards = feed.lastReverse.load (relaxed);
         const auto looping = loop.load (relaxed);
 
         bool rangeEnded = false;
         const auto frames = gatherFrames (readPosition, framesWanted, backwards, backwards && wasBackwards, looping, rangeEnded);
 
-        if (rangeEnded)
-            endOfRange();
-
         engine->pushInput (scratch.get(), frames, pushOrderFor (backwards, wasBackwards));
-        lastReverse.store (backwards, relaxed);
+        feed.lastReverse.store (backwards, relaxed);
 
-        if (state.load (acquire) != playing)
+        if (rangeEnded)
+        {
+            feed.inputEnded.store (true, relaxed);
             break;
+        }
 
         const auto frozen = freeze.load (relaxed);
 
@@ -485,20 +533,22 @@ int WaveToVelmar::runEngine (std::atomic<juce::int64>& position, juce::AudioBuff
         engine->process();
     }
 
-    position.store (readPosition, relaxed);
+    feed.position.store (readPosition, relaxed);
     const auto current = state.load (acquire);
 
     if (current == stopped)
     {
-        // The run that stopped playback left the play position at the range start; a later
-        // run in the same block must not move it back to where its own engine stood.
         output.clear();
-        return numSamples;
+        return { numSamples, true };
     }
 
     reportedPosition.store (juce::jmax ((juce::int64) 0, readPosition - numSamples), relaxed);
 
-    if (current == finishing)
+    // The tail: an engine whose input has ended, or all of them once the transport finishes,
+    // plays out what it holds.
+    const auto draining = current == finishing || feed.inputEnded.load (relaxed);
+
+    if (draining)
     {
         // A frozen engine takes no input and so would never drain.
         engine->setFreeze (false);
@@ -508,18 +558,24 @@ int WaveToVelmar::runEngine (std::atomic<juce::int64>& position, juce::AudioBuff
     const auto available = engine->getOutputAvailable();
     const auto count = juce::jmin (available, numSamples);
     pullInto (*engine, output, count);
+    return { count, draining && available == 0 };
+}
 
-    if (available == 0)
-    {
-        freeze.store (false, relaxed);
-        paused.store (false, relaxed);
-        state.store (stopped, release);
-        sendChangeMessage();
+void WaveToVelmar::finishBlock (bool inputEndedForAll, bool drainedForAll)
+{
+    if (state.load (acquire) == playing && inputEndedForAll)
+        endOfRange();
 
-        const auto start = rangeStart.load (relaxed);
-        reportedPosition.store (start, relaxed);
-        position.store (start, relaxed);
-    }
+    if (state.load (acquire) == stopped || ! drainedForAll)
+        return;
 
-    return count;
+    freeze.store (false, relaxed);
+    paused.store (false, relaxed);
+    state.store (stopped, release);
+    sendChangeMessage();
+
+    const auto start = rangeStart.load (relaxed);
+    reportedPosition.store (start, relaxed);
+    feedA.position.store (start, relaxed);
+    feedB.position.store (start, relaxed);
 }

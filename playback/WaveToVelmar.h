@@ -89,10 +89,6 @@ public:
     // `loop` so that the range is rendered once. Returns the number of valid samples.
     int renderOfflineBlock();
 
-    // Feeds one engine until it covers the output buffer, then pulls into it. Returns the
-    // number of samples written. Real-time: must not allocate or lock.
-    int runEngine (std::atomic<juce::int64>& position, juce::AudioBuffer<float>& output, Velmar* engine);
-
     // Speed in percent for a speed control value (-24 ... 24); sets `reverse`.
     float speedPercentForControl (float control);
 
@@ -104,17 +100,24 @@ public:
     // Interleaved frames: gathered input for a feed, pulled output before it is spread.
     std::unique_ptr<float[]> scratch;
 
+    // What feeding one engine carries from block to block. Written by the rendering thread
+    // (positions also by the message thread's seeks, with the rendering threads kept out).
+    struct FeedState
+    {
+        std::atomic<juce::int64> position { 0 };   // next wave sample the engine reads
+        std::atomic<bool> lastReverse { false };    // direction of the engine's previous feed
+        std::atomic<bool> inputEnded { false };     // its read has reached the range end
+    };
+
     std::atomic<bool> reverse { false };     // current direction is backwards
-    std::atomic<bool> lastReverse { false }; // direction of the previous feed
     std::atomic<bool> freeze { false };
     std::atomic<bool> paused { false };
 
     VelmarPtr engineA, engineB; // null until a file is loaded
 
-    std::atomic<juce::int64> positionA { 0 }; // next wave sample engine A reads
+    FeedState feedA, feedB;
     std::atomic<juce::int64> rangeStart { 0 };
     std::atomic<juce::int64> rangeEnd { 0 };  // exclusive
-    std::atomic<juce::int64> positionB { 0 };
 
     Wave wave;                       // C channels x L samples at the device rate
     double sampleRate = 0.0;         // the rate the wave and the engines run at
@@ -138,10 +141,28 @@ public:
     std::atomic<float> formantA { 0.0f }, formantB { 0.0f }; // semitones
 
 private:
+    // One engine's part of a block: samples written, and whether its tail has run out.
+    struct EngineRun
+    {
+        int count;
+        bool drained;
+    };
+
     void applyParameters();
     void renderRealtimeRun (juce::AudioBuffer<float>& output);
     float mixWeight() const noexcept;
-    void mixBIntoA (juce::AudioBuffer<float>& a, int count, int countB, float weight);
+
+    // Feeds one engine until it covers the output buffer (or its read reaches the range end),
+    // then pulls into it. Real-time: must not allocate or lock.
+    EngineRun runEngine (Velmar* engine, FeedState& feed, juce::AudioBuffer<float>& output);
+
+    // Mixes blockB into `a` with the weight; returns the samples the block now holds: both
+    // engines' when B has weight (the shorter one's gap silent), A's alone when it has none.
+    int mix (juce::AudioBuffer<float>& a, int countA, int countB, float weight);
+
+    // The transport after both engines ran: finishing once every engine that is heard has read
+    // to the range end, stopped once all of them have played out their tails.
+    void finishBlock (bool inputEndedForAll, bool drainedForAll);
 
     // Copies the wave frames one engine request needs into `scratch`; returns how many.
     // Sets rangeEnded when the play range ran out (never when looping).

@@ -21,7 +21,7 @@ protected:
 
     juce::int64 rangeStart() const { return content->getAdapter().rangeStart.load(); }
     juce::int64 rangeEnd() const { return content->getAdapter().rangeEnd.load(); }
-    juce::int64 position() const { return content->getAdapter().positionA.load(); }
+    juce::int64 position() const { return content->getAdapter().feedA.position.load(); }
 
     const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
     const juce::ModifierKeys ctrl { juce::ModifierKeys::ctrlModifier };

@@ -84,9 +84,9 @@ TEST_F (PlaybackJackTest, PauseSilencesAtOnceAndResumesWhereItStopped)
     click (pauseButton());
     wait (0.1); // the block in flight when pause was pressed
     EXPECT_LT (rms (record (0.4)), silentRms);
-    const auto pausedAt = content->getAdapter().positionA.load();
+    const auto pausedAt = content->getAdapter().feedA.position.load();
     wait (0.2);
-    EXPECT_EQ (content->getAdapter().positionA.load(), pausedAt) << "nothing moves while paused";
+    EXPECT_EQ (content->getAdapter().feedA.position.load(), pausedAt) << "nothing moves while paused";
 
     click (pauseButton());
     wait (0.1);
@@ -175,13 +175,13 @@ TEST_F (PlaybackJackTest, FreezeHoldsTheMomentWhileTimePasses)
 
     click (freezeButton());
     wait (0.2);
-    const auto frozenAt = content->getAdapter().positionA.load();
+    const auto frozenAt = content->getAdapter().feedA.position.load();
     wait (1.2);
 
     const auto held = record (0.4);
     EXPECT_GT (rms (held), audibleRms) << "a frozen moment keeps sounding";
     EXPECT_NEAR (peak (held), 480.0, 480.0 * pitchTolerance);
-    EXPECT_EQ (content->getAdapter().positionA.load(), frozenAt);
+    EXPECT_EQ (content->getAdapter().feedA.position.load(), frozenAt);
 
     click (freezeButton());
     wait (1.2);

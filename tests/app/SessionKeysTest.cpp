@@ -46,7 +46,7 @@ TEST_F (SessionKeysTest, NumberKeysPlayTheLoopsInOrder)
     EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
     EXPECT_EQ (rangeStart(), 48000);
     EXPECT_EQ (rangeEnd(), 72000);
-    EXPECT_EQ (content->getAdapter().positionA.load(), 48000);
+    EXPECT_EQ (content->getAdapter().feedA.position.load(), 48000);
     EXPECT_EQ (playButton().getButtonText(), "stop");
 }
 

@@ -266,7 +266,7 @@ TEST_F (SessionsTest, APressNearAMarkerLandsExactlyOnIt)
     ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
 
     pressOverview (514.0f, 100.0f);
-    EXPECT_EQ (content->getAdapter().positionA.load(), 50000) << "playing: the play position jumps to the marker";
+    EXPECT_EQ (content->getAdapter().feedA.position.load(), 50000) << "playing: the play position jumps to the marker";
 }
 
 TEST_F (SessionsTest, LoopsAndMarkersAreRenamedAndDeletedFromThePracticeWindow)

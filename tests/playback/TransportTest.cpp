@@ -116,8 +116,8 @@ TEST_P (TransportStates, FollowTheTransitionTable)
     if (row.positions != Expect::none)
     {
         const auto expected = row.positions == Expect::rangeStart ? start : end;
-        EXPECT_EQ (adapter.positionA.load(), expected);
-        EXPECT_EQ (adapter.positionB.load(), expected);
+        EXPECT_EQ (adapter.feedA.position.load(), expected);
+        EXPECT_EQ (adapter.feedB.position.load(), expected);
     }
 
     adapter.removeChangeListener (&counter);
@@ -144,13 +144,13 @@ TEST (Transport, PlayAlwaysStartsAtTheBoundaryWithResetEngines)
     adapter.setStartOrSeek (300);
     adapter.setTransportState (WaveToVelmar::playing);
     renderRealtime (adapter, 1, 512, 10);
-    ASSERT_GT (adapter.positionA.load(), 300);
+    ASSERT_GT (adapter.feedA.position.load(), 300);
 
     adapter.setTransportState (WaveToVelmar::stopped);
     adapter.setTransportState (WaveToVelmar::playing);
 
-    EXPECT_EQ (adapter.positionA.load(), 300);
-    EXPECT_EQ (adapter.positionB.load(), 300);
+    EXPECT_EQ (adapter.feedA.position.load(), 300);
+    EXPECT_EQ (adapter.feedB.position.load(), 300);
     // A reset engine first asks for two transform lengths (2 x 1024 at 48 kHz).
     EXPECT_EQ (adapter.engineA->getFramesNeeded(), 2048);
     EXPECT_EQ (adapter.engineB->getFramesNeeded(), 2048);
@@ -191,7 +191,7 @@ TEST_P (RangeAndSeek, FollowTheRangeRules)
     if (row.playing)
         adapter.setTransportState (WaveToVelmar::playing);
 
-    const auto positionBefore = adapter.positionA.load();
+    const auto positionBefore = adapter.feedA.position.load();
 
     if (row.call == Call::startOrSeek)
         adapter.setStartOrSeek (row.value);
@@ -202,8 +202,8 @@ TEST_P (RangeAndSeek, FollowTheRangeRules)
     EXPECT_EQ (adapter.rangeEnd.load(), row.expectedEnd);
 
     const auto expectedPosition = row.expectedPosition < 0 ? positionBefore : row.expectedPosition;
-    EXPECT_EQ (adapter.positionA.load(), expectedPosition);
-    EXPECT_EQ (adapter.positionB.load(), expectedPosition);
+    EXPECT_EQ (adapter.feedA.position.load(), expectedPosition);
+    EXPECT_EQ (adapter.feedB.position.load(), expectedPosition);
 }
 
 INSTANTIATE_TEST_SUITE_P (

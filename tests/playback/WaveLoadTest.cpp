@@ -119,8 +119,8 @@ TEST (WaveLoad, ResetsTransportRangeAndBuildsEnginesForTheWave)
     EXPECT_FALSE (adapter.paused.load());
     EXPECT_EQ (adapter.rangeStart.load(), 0);
     EXPECT_EQ (adapter.rangeEnd.load(), adapter.getLength());
-    EXPECT_EQ (adapter.positionA.load(), 0);
-    EXPECT_EQ (adapter.positionB.load(), 0);
+    EXPECT_EQ (adapter.feedA.position.load(), 0);
+    EXPECT_EQ (adapter.feedB.position.load(), 0);
 
     for (auto* engine : { adapter.engineA.get(), adapter.engineB.get() })
     {

@@ -44,7 +44,8 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
     adapter.setStartOrSeek (row.start);
     adapter.speedControl = row.speedControl;
     adapter.loop = row.loop;
-    adapter.lastReverse = row.alreadyBackwards;
+    adapter.feedA.lastReverse = row.alreadyBackwards;
+    adapter.feedB.lastReverse = row.alreadyBackwards;
     adapter.setTransportState (WaveToVelmar::playing);
 
     bool sawFinishing = false;
@@ -107,7 +108,7 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
     {
         EXPECT_TRUE (sawFinishing) << "the tails play out before the stop";
         EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
-        EXPECT_EQ (adapter.positionA.load(), row.start);
+        EXPECT_EQ (adapter.feedA.position.load(), row.start);
         EXPECT_EQ (adapter.reportedPosition.load(), row.start);
     }
 }
@@ -209,14 +210,14 @@ struct PlayingRamp : ::testing::Test
 TEST_F (PlayingRamp, FreezeHoldsThePositionAndContinuesFromIt)
 {
     const auto fedBefore = pushedSamples (*adapter.engineA).size();
-    const auto positionBefore = adapter.positionA.load();
+    const auto positionBefore = adapter.feedA.position.load();
 
     adapter.freeze = true;
     const auto frozen = renderRealtime (adapter, 1, blockSize, 6);
 
     EXPECT_EQ (pushedSamples (*adapter.engineA).size(), fedBefore) << "a frozen engine takes no input";
-    EXPECT_EQ (adapter.positionA.load(), positionBefore);
-    EXPECT_EQ (adapter.positionB.load(), positionBefore);
+    EXPECT_EQ (adapter.feedA.position.load(), positionBefore);
+    EXPECT_EQ (adapter.feedB.position.load(), positionBefore);
 
     for (int b = 0; b < 6; ++b)
         EXPECT_GT (frozen.getRMSLevel (0, b * blockSize, blockSize), 0.0f) << "block " << b << ": the frozen sound keeps playing";
