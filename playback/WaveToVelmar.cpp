@@ -99,11 +99,8 @@ void WaveToVelmar::installWave (PreparedWave& prepared)
     paused.store (false, relaxed);
     state.store (stopped, release);
 
-    for (auto* feed : { &feedA, &feedB })
-    {
-        feed->position.store (0, relaxed);
-        feed->inputEnded.store (false, relaxed);
-    }
+    feedA.restartAt (0);
+    feedB.restartAt (0);
 
     rangeStart.store (0, relaxed);
 
@@ -133,11 +130,8 @@ void WaveToVelmar::setTransportState (TransportState newState)
 
                 const auto position = reverse.load (relaxed) ? end : start;
 
-                for (auto* feed : { &feedA, &feedB })
-                {
-                    feed->position.store (position, relaxed);
-                    feed->inputEnded.store (false, relaxed);
-                }
+                feedA.restartAt (position);
+                feedB.restartAt (position);
 
                 state.store (playing, release);
             }

@@ -107,6 +107,15 @@ public:
         std::atomic<juce::int64> position { 0 };   // next wave sample the engine reads
         std::atomic<bool> lastReverse { false };    // direction of the engine's previous feed
         std::atomic<bool> inputEnded { false };     // its read has reached the range end
+
+        // A fresh start after the engine's reset: nothing read, no direction to cross-fade from,
+        // so that every start at the same settings feeds the same frames.
+        void restartAt (juce::int64 newPosition) noexcept
+        {
+            position.store (newPosition, std::memory_order_relaxed);
+            lastReverse.store (false, std::memory_order_relaxed);
+            inputEnded.store (false, std::memory_order_relaxed);
+        }
     };
 
     std::atomic<bool> reverse { false };     // current direction is backwards

@@ -269,4 +269,62 @@ INSTANTIATE_TEST_SUITE_P (
                        OfflineCase { "SlowerHigherDarker", 80.0, 3.0f, -3.0f },
                        OfflineCase { "FasterLower", 150.0, -5.0f, 2.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+struct ShortRangeCase
+{
+    const char* name;
+    int length;
+    bool backwards;
+};
+
+class ShortRanges : public ::testing::TestWithParam<ShortRangeCase>
+{
+protected:
+    // Renders [5000, 5000 + length) once at 100 % speed (-100 % backwards) with mix 0.5; the
+    // adapter must have stopped by itself.
+    juce::AudioBuffer<float> render (float pitchA, float pitchB) const
+    {
+        constexpr int start = 5000;
+        const auto& row = GetParam();
+        WaveToVelmar adapter;
+        EXPECT_TRUE (load (adapter, music (2, 20000), rate, rate).wasOk());
+        adapter.setStartOrSeek (start);
+        adapter.setRangeEnd (start + row.length);
+        adapter.speedControl = (float) speedValueForPercent (row.backwards ? -100.0 : 100.0);
+        adapter.pitchA = pitchA;
+        adapter.pitchB = pitchB;
+        adapter.mixAmount = 0.5f;
+        adapter.setTransportState (WaveToVelmar::playing);
+
+        auto audio = renderOffline (adapter, 100);
+        EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
+        return audio;
+    }
+};
+
+// Each configuration reads the range to its own end: one finishing never cuts the other short,
+// and a backwards read stops at the range start, however the range compares to a block. (A
+// backwards read leaves out the start sample itself, and the engine's output may differ from
+// its input by a frame.)
+TEST_P (ShortRanges, RenderToTheirOwnLengthThroughBothConfigurations)
+{
+    const auto length = GetParam().length;
+    const auto aloneA = render (0.0f, 0.0f);
+    const auto aloneB = render (5.0f, 5.0f);
+    const auto mixed = render (0.0f, 5.0f);
+
+    EXPECT_NEAR (aloneA.getNumSamples(), length, 2);
+    // The mix lasts as long as the longer of its two configurations.
+    EXPECT_EQ (mixed.getNumSamples(), juce::jmax (aloneA.getNumSamples(), aloneB.getNumSamples()));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Lengths, ShortRanges,
+    ::testing::Values (ShortRangeCase { "OneFrame", 1, false }, ShortRangeCase { "OneFrameBackwards", 1, true },
+                       ShortRangeCase { "JustUnderABlock", 2047, false }, ShortRangeCase { "JustUnderABlockBackwards", 2047, true },
+                       ShortRangeCase { "JustOverABlock", 2049, false }, ShortRangeCase { "JustOverABlockBackwards", 2049, true },
+                       ShortRangeCase { "ThreeThousand", 3000, false }, ShortRangeCase { "ThreeThousandBackwards", 3000, true },
+                       ShortRangeCase { "JustOverTwoBlocks", 4097, false }, ShortRangeCase { "JustOverTwoBlocksBackwards", 4097, true }),
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

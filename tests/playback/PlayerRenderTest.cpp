@@ -178,6 +178,35 @@ TEST_P (PlayerRender, HoldsTheSameSamplesAsTheCommandLineRender)
     EXPECT_EQ (backwards, start > end) << "rms of the second quarter " << start << ", of the third " << end;
 }
 
+// The engines carry state from one run into the next (phasors, counters, envelopes); each
+// render starts them afresh, so the third render of a file is the first one, bit for bit.
+TEST_P (PlayerRender, GivesTheSameFileEveryTime)
+{
+    const auto& c = GetParam();
+    player.setSpeedControl (c.speedControl);
+    player.setPitch (0, c.pitchA);
+    player.setPitch (1, c.pitchB);
+    player.setFormant (0, -3.0f);
+    player.setMix (c.mix);
+    player.setLooping (c.loop);
+
+    std::vector<juce::MemoryBlock> files;
+
+    for (const auto* name : { "first.wav", "second.wav", "third.wav" })
+    {
+        report.finished = false;
+        ASSERT_TRUE (player.startRender (temp / name).wasOk());
+        ASSERT_TRUE (report.waitForEnd (60000));
+        ASSERT_TRUE (report.result.wasOk()) << report.result.getErrorMessage();
+        files.emplace_back();
+        ASSERT_TRUE ((temp / name).loadFileAsData (files.back()));
+    }
+
+    ASSERT_GT (files[0].getSize(), 10000u);
+    EXPECT_TRUE (files[1] == files[0]) << "the second render differs from the first";
+    EXPECT_TRUE (files[2] == files[0]) << "the third render differs from the first";
+}
+
 INSTANTIATE_TEST_SUITE_P (RenderTask,
                           PlayerRender,
                           ::testing::Values (RenderCase { "Forwards", 0.0f, "100", 0.0f, 0.0f, 0.0f, false },

@@ -44,9 +44,10 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
     adapter.setStartOrSeek (row.start);
     adapter.speedControl = row.speedControl;
     adapter.loop = row.loop;
+    adapter.setTransportState (WaveToVelmar::playing);
+    // A start forgets the direction of earlier play, so a steady backwards read is set up here.
     adapter.feedA.lastReverse = row.alreadyBackwards;
     adapter.feedB.lastReverse = row.alreadyBackwards;
-    adapter.setTransportState (WaveToVelmar::playing);
 
     bool sawFinishing = false;
 
@@ -86,19 +87,16 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
         }
     };
 
-    checkFeed (*adapter.engineA, row.framesToCheck > 0 ? row.framesToCheck : rangeLength);
-
-    if (row.framesToCheck == 0)
+    // Each engine reads the range to its own end, so B is fed what A is fed.
+    for (const auto* engine : { adapter.engineA.get(), adapter.engineB.get() })
     {
-        EXPECT_EQ ((int) pushedSamples (*adapter.engineA).size(), rangeLength) << "every sample of the range, once";
-    }
+        checkFeed (*engine, row.framesToCheck > 0 ? row.framesToCheck : rangeLength);
 
-    // Engine A runs first in every block; once it meets the range end, B is not fed its last
-    // partial request. Up to that point B reads exactly what A reads.
-    const auto fedToB = (int) pushedSamples (*adapter.engineB).size();
-    constexpr int largestRequest = 2048;
-    EXPECT_GE (fedToB, row.framesToCheck > 0 ? row.framesToCheck : rangeLength - largestRequest);
-    checkFeed (*adapter.engineB, row.framesToCheck > 0 ? row.framesToCheck : juce::jmin (fedToB, rangeLength));
+        if (row.framesToCheck == 0)
+        {
+            EXPECT_EQ ((int) pushedSamples (*engine).size(), rangeLength) << "every sample of the range, once";
+        }
+    }
 
     if (row.loop)
     {
