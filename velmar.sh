@@ -3,6 +3,9 @@
 #   ./velmar.sh run     build Release and start the app
 #   ./velmar.sh test    build and run every test with CTest
 #   ./velmar.sh bench   build and run the benchmarks
+#   ./velmar.sh sanitize address|thread
+#                       build with ASan+UBSan (every test) or TSan (playback and app tests) in
+#                       build-address or build-thread and run those tests under it
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -36,10 +39,11 @@ install_missing_packages() {
 
 configure_and_build() {
   local type=$1
+  shift
   # Configure once: the build re-runs CMake itself when a CMakeLists changes, and a needless
   # configure would make the framework's resource rule rebuild the artwork arrays every time.
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
   fi
   cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
@@ -66,8 +70,25 @@ case "${1:-}" in
       if [ -f "$b" ] && [ -x "$b" ]; then with_display "$b"; fi
     done
     ;;
+  sanitize)
+    kind=${2:-}
+    case "$kind" in
+      address) areas=() ;;                       # every test but the packaging checks
+      thread) areas=(-L 'playback|app') ;;       # the tests where threads meet
+      *) echo "usage: $0 sanitize address|thread" >&2; exit 2 ;;
+    esac
+    install_missing_packages
+    BUILD_DIR=build-$kind
+    configure_and_build RelWithDebInfo "-DVELMAR_SANITIZE=$kind"
+    supp=$PWD/tests/sanitizers
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS=suppressions=$supp/leaks.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export TSAN_OPTIONS=suppressions=$supp/threads.supp:halt_on_error=1:second_deadlock_stack=1
+    with_display ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" -LE packaging "${areas[@]}"
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|sanitize address|thread" >&2
     exit 2
     ;;
 esac
