@@ -292,6 +292,14 @@ void Player::stopStream()
 //==============================================================================
 std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, const OutputSettings& settings, juce::Result& result)
 {
+    if (isRendering() || isStreaming())
+    {
+        result = juce::Result::fail ("the output is busy");
+        return nullptr;
+    }
+
+    stop();
+
     if (! hasWave())
     {
         result = juce::Result::fail ("no file is loaded");
@@ -308,11 +316,6 @@ std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, co
 
 juce::Result Player::startRender (const juce::File& file, const OutputSettings& settings)
 {
-    if (isRendering() || isStreaming())
-        return juce::Result::fail ("the output is busy");
-
-    stop();
-
     auto result = juce::Result::ok();
     auto output = createRenderFile (file, settings, result);
 
@@ -327,11 +330,6 @@ juce::Result Player::startRender (const juce::File& file, const OutputSettings& 
 
 juce::Result Player::renderNow (const juce::File& file, const OutputSettings& settings, const ProgressMonitor& monitor)
 {
-    if (isRendering() || isStreaming())
-        return juce::Result::fail ("the output is busy");
-
-    stop();
-
     auto result = juce::Result::ok();
     auto output = createRenderFile (file, settings, result);
 

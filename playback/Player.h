@@ -161,6 +161,8 @@ private:
     void startLoading (const juce::File& file);
     void finishLoading();
     void install (PreparedWave& prepared, const juce::File& file);
+    // Stops the transport and opens a render's output; null with the reason when the output is
+    // busy, no file is loaded, the target is the loaded file or cannot be written.
     std::unique_ptr<RenderFile> createRenderFile (const juce::File& file, const OutputSettings& settings, juce::Result& result);
     void finishRendering();
     void handOverAdapter (bool toRender);
