@@ -15,7 +15,6 @@ constexpr float labelFontScale = 0.85f;
 
 // Ticks reach this far above and below the centre line; the labels hang below them.
 constexpr float tickHalfLength = 12.0f;
-constexpr float labelWidth = 32.0f;
 constexpr float labelHeight = 9.0f;
 
 // Relative to the thumb position on the centre line. The box sits a little right of and below
@@ -91,7 +90,7 @@ void VelmarLookAndFeel::drawScale (juce::Graphics& g, const ScaleRow& labels, fl
 
         g.setColour (labelColour);
         g.drawText (labels[(size_t) k],
-                    juce::Rectangle<float> (tx - labelWidth * 0.5f, cy + tickHalfLength, labelWidth, labelHeight),
+                    juce::Rectangle<float> (tx - scaleLabelWidth * 0.5f, cy + tickHalfLength, scaleLabelWidth, labelHeight),
                     juce::Justification::centred, true);
     }
 }
