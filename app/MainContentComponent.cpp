@@ -1,13 +1,11 @@
 #include "MainContentComponent.h"
 
+#include "AppLook.h"
 #include "Palette.h"
 
 namespace
 {
-    const juce::Colour lightSkyBlue { 0xff87cefa };
     const juce::Colour lightGrey { 0xffd3d3d3 };
-    const juce::Colour sliderGroove { 0xff202028 };
-    const juce::Colour midGrey { 0xff555555 };
     const juce::Colour labelBlue { 0xff64c8e0 };
 
     constexpr int pauseFlashPeriodMs = 300;
@@ -21,7 +19,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
     setSize (1000, 512);
     setAudioChannels (0, 2, persistence.loadDeviceSettings().get());
 
-    setUpColours();
+    AppLook::applyColours (appLookAndFeel);
     setUpControls();
     setUpConfigurations();
 
@@ -66,26 +64,6 @@ MainContentComponent::~MainContentComponent()
     stopTimer();
     persistence.saveProperties (properties);
     player.removeListener (this);
-}
-
-void MainContentComponent::setUpColours()
-{
-    using TB = juce::TextButton;
-    using S = juce::Slider;
-
-    appLookAndFeel.setColour (TB::buttonColourId, Palette::buttonIdle);
-    appLookAndFeel.setColour (TB::buttonOnColourId, lightSkyBlue);
-    appLookAndFeel.setColour (TB::textColourOffId, lightGrey);
-    appLookAndFeel.setColour (TB::textColourOnId, juce::Colour (0xff000000));
-    appLookAndFeel.setColour (S::thumbColourId, lightSkyBlue);
-    appLookAndFeel.setColour (S::trackColourId, sliderGroove);
-    appLookAndFeel.setColour (S::backgroundColourId, sliderGroove);
-    appLookAndFeel.setColour (S::rotarySliderOutlineColourId, juce::Colour (0xff000000));
-    appLookAndFeel.setColour (S::textBoxOutlineColourId, midGrey);
-    appLookAndFeel.setColour (juce::ResizableWindow::backgroundColourId, midGrey);
-    appLookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xff008b8b));
-    appLookAndFeel.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xffffffff));
-    appLookAndFeel.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff00008b));
 }
 
 void MainContentComponent::setUpControls()
