@@ -76,6 +76,8 @@ void MainContentComponent::setUpControls()
         label->setText (text, juce::dontSendNotification);
         label->setColour (juce::Label::textColourId, labelBlue);
         label->setJustificationType (juce::Justification::centredRight);
+        // How far a name may be squeezed in a narrow window before the layout hides it.
+        label->setMinimumHorizontalScale (0.7f);
     }
 
     for (auto* needsWave : { &playButton, &pauseButton, &saveOutputButton, &streamButton })
@@ -112,6 +114,9 @@ void MainContentComponent::setUpControls()
     }
 
     speedSlider.setTextValueSuffix ("%");
+    // Wide enough for "-100.000%" with room on both sides; at the others' width it touched the
+    // box's edges.
+    speedSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 16);
     speedSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffb0c4de));
 
     freezeButton.setToggleState (false, juce::sendNotificationSync);
