@@ -42,7 +42,8 @@ private:
     static constexpr int ticksPerScale = 5;
     using ScaleRow = std::array<juce::String, ticksPerScale>;
 
-    void drawScale (juce::Graphics& g, const ScaleRow& labels, float x, float width, float cy);
+    void drawScale (juce::Graphics& g, const ScaleRow& labels, float x, float width, float cy,
+                    juce::Rectangle<float> valueBox);
     static void drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rectangle<float> area,
                                juce::Colour cutOutColour);
 
