@@ -1,13 +1,11 @@
 #include "MainContentComponent.h"
 
+#include "AppLook.h"
 #include "Palette.h"
 
 namespace
 {
-    const juce::Colour lightSkyBlue { 0xff87cefa };
     const juce::Colour lightGrey { 0xffd3d3d3 };
-    const juce::Colour sliderGroove { 0xff202028 };
-    const juce::Colour midGrey { 0xff555555 };
     const juce::Colour labelBlue { 0xff64c8e0 };
 
     constexpr int pauseFlashPeriodMs = 300;
@@ -21,7 +19,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
     setSize (1000, 512);
     setAudioChannels (0, 2, persistence.loadDeviceSettings().get());
 
-    setUpColours();
+    AppLook::applyColours (appLookAndFeel);
     setUpControls();
     setUpConfigurations();
 
@@ -68,26 +66,6 @@ MainContentComponent::~MainContentComponent()
     player.removeListener (this);
 }
 
-void MainContentComponent::setUpColours()
-{
-    using TB = juce::TextButton;
-    using S = juce::Slider;
-
-    appLookAndFeel.setColour (TB::buttonColourId, Palette::buttonIdle);
-    appLookAndFeel.setColour (TB::buttonOnColourId, lightSkyBlue);
-    appLookAndFeel.setColour (TB::textColourOffId, lightGrey);
-    appLookAndFeel.setColour (TB::textColourOnId, juce::Colour (0xff000000));
-    appLookAndFeel.setColour (S::thumbColourId, lightSkyBlue);
-    appLookAndFeel.setColour (S::trackColourId, sliderGroove);
-    appLookAndFeel.setColour (S::backgroundColourId, sliderGroove);
-    appLookAndFeel.setColour (S::rotarySliderOutlineColourId, juce::Colour (0xff000000));
-    appLookAndFeel.setColour (S::textBoxOutlineColourId, midGrey);
-    appLookAndFeel.setColour (juce::ResizableWindow::backgroundColourId, midGrey);
-    appLookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xff008b8b));
-    appLookAndFeel.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xffffffff));
-    appLookAndFeel.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff00008b));
-}
-
 void MainContentComponent::setUpControls()
 {
     for (auto* toggle : { &loopButton, &naturaliseButton, &freezeButton })
@@ -98,6 +76,8 @@ void MainContentComponent::setUpControls()
         label->setText (text, juce::dontSendNotification);
         label->setColour (juce::Label::textColourId, labelBlue);
         label->setJustificationType (juce::Justification::centredRight);
+        // How far a name may be squeezed in a narrow window before the layout hides it.
+        label->setMinimumHorizontalScale (0.7f);
     }
 
     for (auto* needsWave : { &playButton, &pauseButton, &saveOutputButton, &streamButton })
@@ -134,6 +114,9 @@ void MainContentComponent::setUpControls()
     }
 
     speedSlider.setTextValueSuffix ("%");
+    // Wide enough for "-100.000%" with room on both sides; at the others' width it touched the
+    // box's edges.
+    speedSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 16);
     speedSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffb0c4de));
 
     freezeButton.setToggleState (false, juce::sendNotificationSync);

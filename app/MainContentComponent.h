@@ -125,7 +125,6 @@ private:
 
     void addToButtonRow (juce::Component&);
     void setUpControls();
-    void setUpColours();
     void setUpShortcuts();
     void setUpTooltips();
     void addChildrenInOrder();

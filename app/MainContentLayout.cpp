@@ -1,6 +1,40 @@
 #include "MainContentComponent.h"
 #include "Palette.h"
 
+namespace
+{
+// A row's name is right-aligned a little left of the middle of the window, on the line of the
+// numbers under the ticks, between the second tick's number and the value box under the
+// unlabelled middle tick. Where the window is too narrow for that, the name moves right towards
+// the value box, then is squeezed down to the label's minimum horizontal scale, and is hidden
+// last: it never covers a tick's number or the value.
+void placeRowName (juce::Label& name, const juce::Slider& slider, juce::Rectangle<int> row, int windowWidth)
+{
+    constexpr int gap = 4;
+
+    // The five ticks stand at equal steps over the range, the middle one unlabelled.
+    const auto tickX = [&slider] (double fractionOfRange)
+    {
+        const auto value = slider.getMinimum() + fractionOfRange * (slider.getMaximum() - slider.getMinimum());
+        return slider.getX() + juce::roundToInt (slider.getPositionOfValue (value));
+    };
+    const auto freeLeft = tickX (0.25) + juce::roundToInt (VelmarLookAndFeel::scaleLabelWidth * 0.5f) + gap;
+    const auto valueBoxLeft = slider.getX() + (slider.getWidth() - slider.getTextBoxWidth()) / 2;
+    const auto freeRight = juce::jmin (tickX (0.5), valueBoxLeft) - gap;
+
+    const auto border = name.getBorderSize().getLeftAndRight();
+    const auto textWidth = name.getFont().getStringWidthFloat (name.getText());
+    const auto preferredRight = windowWidth / 2 - 50;
+
+    const auto left = juce::jmax (0, windowWidth / 2 - 170, freeLeft);
+    const auto right = juce::jmin (juce::jmax (preferredRight, freeLeft + border + juce::roundToInt (textWidth)), freeRight);
+    const auto width = juce::jmax (0, right - left);
+
+    name.setBounds (left, row.getY() + 14, width, row.getHeight());
+    name.setVisible ((float) (width - border) >= textWidth * name.getMinimumHorizontalScale());
+}
+} // namespace
+
 // Every strip below is taken with removeFrom*/reduced, which never give a size below zero,
 // so the layout holds for any window size down to 0 x 0.
 void MainContentComponent::resized()
@@ -25,11 +59,7 @@ void MainContentComponent::resized()
     {
         const auto row = controlArea.removeFromTop (55);
         slider->setBounds (row.reduced (0, 6));
-
-        // Centred a little left of the middle; pinned at the left edge once the window is
-        // too narrow for that, rather than starting off-screen.
-        const auto labelX = juce::jmax (0, getWidth() / 2 - 170);
-        label->setBounds (labelX, row.getY() + 14, 120, row.getHeight());
+        placeRowName (*label, *slider, row, getWidth());
     }
 
     auto lowerArea = controlArea;

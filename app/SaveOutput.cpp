@@ -56,6 +56,10 @@ bool MainContentComponent::renderToFile (const juce::File& chosen)
     }
 
     Persistence::rememberSaveFolder (properties, file);
+
+    // The transport stays stopped and nothing is recorded live meanwhile: only this button says
+    // what is going on.
+    saveOutputButton.setButtonText ("saving...");
     renderProgress = std::make_unique<ProgressWindow> ("Saving audio...", "Saving " + file.getFileName(), *this,
                                                        [this] { return player.getRenderProgress(); },
                                                        [this] { player.cancelRender(); });
@@ -65,6 +69,7 @@ bool MainContentComponent::renderToFile (const juce::File& chosen)
 void MainContentComponent::renderFinished (const juce::File&, const juce::Result& result)
 {
     renderProgress = nullptr;
+    saveOutputButton.setButtonText ("save output");
     showStreamIdle();
 
     if (result.failed() && result.getErrorMessage() != cancelledReason)

@@ -10,6 +10,7 @@ bool VelmarDemoApplication::moreThanOneInstanceAllowed() { return true; }
 
 void VelmarDemoApplication::initialise (const juce::String&)
 {
+    defaultLook = std::make_unique<AppLook::DefaultLook>();
     mainWindow = std::make_unique<MainWindow> ("Velmar");
 
     // main() has already answered --help, --version and bad arguments; what is left is a file.
@@ -22,6 +23,7 @@ void VelmarDemoApplication::initialise (const juce::String&)
 void VelmarDemoApplication::shutdown()
 {
     mainWindow = nullptr;
+    defaultLook = nullptr;
 }
 
 void VelmarDemoApplication::anotherInstanceStarted (const juce::String&) {}

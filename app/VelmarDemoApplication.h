@@ -2,10 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AppLook.h"
 #include "Persistence.h"
 
 // The application object: one main window, created at start-up and destroyed at shutdown, with
-// the file named on the command line loaded into it. It keeps no state besides its window.
+// the file named on the command line loaded into it. Besides its window it keeps only the
+// program's look, the default for every window it opens (message boxes among them).
 class VelmarDemoApplication final : public juce::JUCEApplication
 {
 public:
@@ -41,5 +43,6 @@ public:
     };
 
 private:
+    std::unique_ptr<AppLook::DefaultLook> defaultLook;
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -2,8 +2,6 @@
 
 namespace
 {
-const juce::Colour settingsBackground { 0xffd3d3d3 };
-
 // The window's bounds: 400 x 280 at the top centre of the main display's user area shrunk by 200
 // pixels on every side.
 juce::Rectangle<int> settingsWindowBounds()
@@ -34,15 +32,6 @@ DeviceContentComponent::DeviceContentComponent (juce::AudioDeviceManager& device
                                                                      false, // no MIDI output
                                                                      false, // channels one by one
                                                                      false); // rate and buffer shown directly
-
-    selectorLookAndFeel = std::make_unique<juce::LookAndFeel_V2>();
-    selectorLookAndFeel->setColour (juce::ComboBox::buttonColourId, juce::Colour (0xff778899));
-    selectorLookAndFeel->setColour (juce::ListBox::backgroundColourId, settingsBackground);
-    selectorLookAndFeel->setColour (juce::ComboBox::backgroundColourId, settingsBackground);
-    selectorLookAndFeel->setColour (juce::ListBox::textColourId, juce::Colours::black);
-    selectorLookAndFeel->setColour (juce::ComboBox::textColourId, juce::Colours::black);
-
-    selector->setLookAndFeel (selectorLookAndFeel.get());
     addAndMakeVisible (*selector);
 }
 
@@ -52,14 +41,13 @@ DeviceContentComponent::~DeviceContentComponent()
         storeDeviceState();
 
     selector.reset();
-    selectorLookAndFeel.reset();
 }
 
 void DeviceContentComponent::paint (juce::Graphics& g)
 {
     // The selector paints itself with its parent; asking it to repaint from here would keep
     // the window repainting for as long as it is open.
-    g.fillAll (settingsBackground);
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 void DeviceContentComponent::resized()
@@ -69,12 +57,19 @@ void DeviceContentComponent::resized()
         selector->setBounds (getLocalBounds());
 }
 
-DeviceWindow::DeviceWindow()
-    : DocumentWindow ("Audio settings", settingsBackground, juce::DocumentWindow::allButtons, true)
+DeviceWindow::DeviceWindow (juce::LookAndFeel& look)
+    : DocumentWindow ("Audio settings", look.findColour (juce::ResizableWindow::backgroundColourId),
+                      juce::DocumentWindow::allButtons, true)
 {
+    setLookAndFeel (&look);
 }
 
-DeviceWindow::~DeviceWindow() = default;
+DeviceWindow::~DeviceWindow()
+{
+    // The content goes first, while the look it is drawn with is still set.
+    clearContentComponent();
+    setLookAndFeel (nullptr);
+}
 
 void DeviceWindow::closeButtonPressed()
 {
@@ -83,9 +78,10 @@ void DeviceWindow::closeButtonPressed()
     delete this;
 }
 
-DeviceWindow* DeviceWindow::open (juce::AudioDeviceManager& deviceManager, std::function<void()> storeDeviceState)
+DeviceWindow* DeviceWindow::open (juce::AudioDeviceManager& deviceManager, std::function<void()> storeDeviceState,
+                                  juce::LookAndFeel& look)
 {
-    auto* window = new DeviceWindow();
+    auto* window = new DeviceWindow (look);
     window->setUsingNativeTitleBar (true);
     window->setContentOwned (new DeviceContentComponent (deviceManager, std::move (storeDeviceState)), true);
     window->setResizable (false, false);

@@ -3,8 +3,9 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 // The audio settings window's content: the framework's device selector on the main window's
-// device manager. Whichever way the window goes away, destroying this content stores the device
-// state through the callback it was given, so a choice made here is kept for the next start.
+// device manager, drawn in the window's look. Whichever way the window goes away, destroying
+// this content stores the device state through the callback it was given, so a choice made here
+// is kept for the next start.
 class DeviceContentComponent final : public juce::Component
 {
 public:
@@ -18,26 +19,27 @@ public:
 
 private:
     std::function<void()> storeDeviceState;
-    // Declared before the selector so that it outlives the selector that draws with it.
-    std::unique_ptr<juce::LookAndFeel_V2> selectorLookAndFeel;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceContentComponent)
 };
 
-// The top-level "Audio settings" window. It deletes itself when its close button is pressed, so
-// its opener must hold it only through a Component::SafePointer.
+// The top-level "Audio settings" window, in the look of the window that opened it, so that it
+// matches the main window beside it. It deletes itself when its close button is pressed, so its
+// opener must hold it only through a Component::SafePointer.
 class DeviceWindow final : public juce::DocumentWindow
 {
 public:
-    DeviceWindow();
+    explicit DeviceWindow (juce::LookAndFeel& look);
     ~DeviceWindow() override;
 
     void closeButtonPressed() override;
 
     // Creates a window holding a DeviceContentComponent for the device manager, places it at the
-    // top centre of the main display and shows it. The desktop owns the returned window.
-    static DeviceWindow* open (juce::AudioDeviceManager& deviceManager, std::function<void()> storeDeviceState);
+    // top centre of the main display and shows it. The desktop owns the returned window; the look
+    // must outlive it.
+    static DeviceWindow* open (juce::AudioDeviceManager& deviceManager, std::function<void()> storeDeviceState,
+                               juce::LookAndFeel& look);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWindow)

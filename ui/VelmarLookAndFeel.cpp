@@ -15,7 +15,6 @@ constexpr float labelFontScale = 0.85f;
 
 // Ticks reach this far above and below the centre line; the labels hang below them.
 constexpr float tickHalfLength = 12.0f;
-constexpr float labelWidth = 32.0f;
 constexpr float labelHeight = 9.0f;
 
 // Relative to the thumb position on the centre line. The box sits a little right of and below
@@ -71,7 +70,8 @@ void VelmarLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     strokeTrack (g, start, { sliderPos, cy }, trackWidth, slider.findColour (juce::Slider::trackColourId));
 
     g.setFont (g.getCurrentFont().withHorizontalScale (labelFontScale));
-    drawScale (g, scaleLabels[labelled->labelSet <= 0 ? 0 : 1], (float) x, (float) width, cy);
+    drawScale (g, scaleLabels[labelled->labelSet <= 0 ? 0 : 1], (float) x, (float) width, cy,
+               getSliderLayout (slider).textBoxBounds.toFloat());
 
     g.setColour (tickColour);
     g.drawLine ({ start, end }, 1.0f);
@@ -80,7 +80,8 @@ void VelmarLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
         thumbDrawable->drawWithin (g, thumbArea.translated (sliderPos, cy), juce::RectanglePlacement::stretchToFit, 1.0f);
 }
 
-void VelmarLookAndFeel::drawScale (juce::Graphics& g, const ScaleRow& labels, float x, float width, float cy)
+void VelmarLookAndFeel::drawScale (juce::Graphics& g, const ScaleRow& labels, float x, float width, float cy,
+                                   juce::Rectangle<float> valueBox)
 {
     for (int k = 0; k < ticksPerScale; ++k)
     {
@@ -89,9 +90,14 @@ void VelmarLookAndFeel::drawScale (juce::Graphics& g, const ScaleRow& labels, fl
         g.setColour (tickColour);
         g.drawLine (tx, cy - tickHalfLength, tx, cy + tickHalfLength, 1.0f);
 
+        // In a narrow window the value box under the middle reaches the numbers beside it; a
+        // number drawn there would run into the value, so it is left out.
+        const juce::Rectangle<float> labelArea (tx - scaleLabelWidth * 0.5f, cy + tickHalfLength, scaleLabelWidth, labelHeight);
+
+        if (labelArea.intersects (valueBox))
+            continue;
+
         g.setColour (labelColour);
-        g.drawText (labels[(size_t) k],
-                    juce::Rectangle<float> (tx - labelWidth * 0.5f, cy + tickHalfLength, labelWidth, labelHeight),
-                    juce::Justification::centred, true);
+        g.drawText (labels[(size_t) k], labelArea, juce::Justification::centred, true);
     }
 }

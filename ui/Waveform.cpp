@@ -9,10 +9,13 @@ const juce::Colour outlineColour { 0xff000000 };
 const juce::Colour bandSeparatorColour { 0xffd3d3d3 };
 const juce::Colour captionColour { 0xff006400 };
 const juce::Colour outsideRangeColour { 0xc02020e0 };
+// Behind the file name, so that the name reads as well over the shading as over the background.
+const juce::Colour captionBackdropColour = backgroundColour.withAlpha (0.85f);
 
 constexpr float logoOpacity = 0.4f;
 constexpr int captionX = 6;
 constexpr int captionBaseline = 10;
+constexpr float captionPadding = 3.0f;
 constexpr int needleWidth = 2;
 
 // Peaks of one channel as a closed outline, symmetric about y = 0: along the top from left to
@@ -64,7 +67,6 @@ void Waveform::buildOverview (const juce::AudioBuffer<float>& wave, const juce::
 
     renderBackground();
     drawChannelBands();
-    drawCaption();
 
     startPixel = pixelFor (startMarker);
     endPixel = pixelFor (endMarker);
@@ -127,13 +129,21 @@ void Waveform::drawChannelBands()
     }
 }
 
-void Waveform::drawCaption()
+void Waveform::drawCaption (juce::Graphics& g) const
 {
     if (caption.isEmpty())
         return;
 
-    juce::Graphics g (overviewImage);
+    const juce::Font font;
+    const juce::Rectangle<float> backdrop ((float) captionX - captionPadding,
+                                           (float) captionBaseline - font.getAscent() - captionPadding,
+                                           font.getStringWidthFloat (caption) + 2.0f * captionPadding,
+                                           font.getHeight() + 2.0f * captionPadding);
+    g.setColour (captionBackdropColour);
+    g.fillRoundedRectangle (backdrop, captionPadding);
+
     g.setColour (captionColour);
+    g.setFont (font);
     g.drawSingleLineText (caption, captionX, captionBaseline);
 }
 
@@ -210,6 +220,9 @@ void Waveform::paint (juce::Graphics& g)
 
     if (endPixel > 0)
         g.fillRect (endPixel, 0, getWidth() - endPixel, getHeight());
+
+    // Over the shading, which would otherwise swallow the name once the range starts past it.
+    drawCaption (g);
 }
 
 void Waveform::resized()

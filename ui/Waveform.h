@@ -53,7 +53,7 @@ private:
     juce::int64 clampToWave (juce::int64 sample) const noexcept;
     void renderBackground();
     void drawChannelBands();
-    void drawCaption();
+    void drawCaption (juce::Graphics& g) const;
 
     // Read by the audio thread through setPlayPosition, hence atomic.
     std::atomic<juce::int64> waveLength { 0 };

@@ -93,6 +93,22 @@ TEST_F (ConfigurationsTest, NaturaliseHoldsTheFormantAtMinusThePitchOfTheSelecte
     expectSliders (2.0, -7.0);
 }
 
+TEST_F (ConfigurationsTest, NaturaliseAtPitchZeroShowsAPlainZeroFormant)
+{
+    moveSlider (formantSlider(), 3.0);
+    click (naturaliseButton());
+    EXPECT_EQ (formantSlider().getValue(), 0.0);
+
+    // The box shows what the slider makes of its value; minus the pitch 0 is -0.0.
+    juce::Label* box = nullptr;
+    for (auto* child : formantSlider().getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), "0.000");
+}
+
 TEST_F (ConfigurationsTest, ResetReturnsSlidersConfigurationsAndRangeToTheirStart)
 {
     const auto file = ToneFiles::write (temp / "tone.wav", 1, 48000.0, { { 480.0, 1.0 } });

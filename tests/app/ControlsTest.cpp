@@ -96,6 +96,34 @@ TEST_F (ControlsTest, SlidersStartAtZeroWithTheirRanges)
     }
 }
 
+TEST_F (ControlsTest, TheSpeedBoxHoldsItsWidestTextsWithRoomOnBothSides)
+{
+    // Room left free on each side of the text, in pixels, inside the box's own border: the text
+    // must not run from edge to edge.
+    constexpr float margin = 4.0f;
+
+    const std::pair<double, const char*> cases[] = {
+        { -24.0, "-100.000%" }, { 24.0, "400.000%" }, { -18.0, "-50.000%" }, { 0.0, "100.000%" },
+    };
+
+    for (auto [value, shown] : cases)
+    {
+        moveSlider (speedSlider(), value);
+
+        juce::Label* box = nullptr;
+        for (auto* child : speedSlider().getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getText(), shown);
+
+        const auto area = box->getBorderSize().subtractedFrom (box->getLocalBounds());
+        EXPECT_LE (box->getFont().getStringWidthFloat (shown) + 2.0f * margin, (float) area.getWidth())
+            << shown << " in a box " << box->getWidth() << " wide";
+    }
+}
+
 TEST_F (ControlsTest, ThePressedPauseButtonBlinksAndKeepsItsLastColourWhenReleased)
 {
     loadShortTone();

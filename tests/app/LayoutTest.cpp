@@ -1,5 +1,7 @@
 #include "ContentFixture.h"
 
+#include "VelmarLookAndFeel.h"
+
 // Where every control lands, at the first size of the window and at any smaller size.
 
 class LayoutTest : public ContentFixture
@@ -128,5 +130,53 @@ TEST_F (LayoutTest, ANarrowingRightBlockGivesUpTheRecordingButtonsFirstAndTheEmp
         EXPECT_EQ (mixSlider().getWidth(), column.mix) << "width " << column.width;
         EXPECT_EQ (aButton().getWidth(), column.ab) << "width " << column.width;
         EXPECT_EQ (bButton().getWidth(), column.ab) << "width " << column.width;
+    }
+}
+
+TEST_F (LayoutTest, RowNamesNeverCoverTheNumbersUnderTheTicks)
+{
+    const std::pair<const char*, juce::Slider*> rows[] = {
+        { "pitch", &pitchSlider() }, { "formant", &formantSlider() }, { "speed", &speedSlider() }
+    };
+
+    for (int width : { 1000, 800, 640, 520, 480, 440, 400, 360, 340, 320, 300, 280, 250, 200, 120, 60, 0 })
+    {
+        layOut (width, 512);
+
+        for (auto [text, slider] : rows)
+        {
+            auto& name = label (text);
+
+            if (! name.isVisible())
+            {
+                // Hidden only when there is truly no room.
+                EXPECT_LT (width, 520) << text << " hidden at width " << width;
+                continue;
+            }
+
+            // The text as the label draws it: right-aligned inside its border, squeezed to the
+            // box when wider, but no further than the label allows.
+            const auto area = name.getBorderSize().subtractedFrom (name.getBounds()).toFloat();
+            const auto fullWidth = name.getFont().getStringWidthFloat (name.getText());
+            const auto drawnWidth = juce::jmin (fullWidth, area.getWidth());
+            EXPECT_GE (drawnWidth, fullWidth * name.getMinimumHorizontalScale()) << text << " at width " << width;
+            const juce::Range<float> drawn (area.getRight() - drawnWidth, area.getRight());
+
+            // The value box, centred under the track on the same line.
+            const auto boxLeft = (float) slider->getX() + (float) (slider->getWidth() - slider->getTextBoxWidth()) * 0.5f;
+            EXPECT_FALSE (drawn.intersects ({ boxLeft, boxLeft + (float) slider->getTextBoxWidth() }))
+                << text << " covers its value box at width " << width;
+
+            // The labelled ticks: both ends and the quarters (the middle tick has no number).
+            for (double value : { -24.0, -12.0, 12.0, 24.0 })
+            {
+                const auto x = (float) slider->getX() + slider->getPositionOfValue (value);
+                const juce::Range<float> number (x - VelmarLookAndFeel::scaleLabelWidth * 0.5f,
+                                                 x + VelmarLookAndFeel::scaleLabelWidth * 0.5f);
+                EXPECT_FALSE (drawn.intersects (number))
+                    << text << " [" << drawn.getStart() << ", " << drawn.getEnd() << "] covers the number at " << x
+                    << " at width " << width;
+            }
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "helpers/SilentDeviceType.h"
 #include "helpers/TempFolder.h"
 #include "ui/DeviceWindow.h"
+#include "ui/VelmarLookAndFeel.h"
 
 namespace
 {
@@ -52,9 +53,10 @@ protected:
 
     juce::Component::SafePointer<DeviceWindow> openWindow()
     {
-        return DeviceWindow::open (deviceManager, [this] { persistence.saveDeviceSettings (deviceManager); });
+        return DeviceWindow::open (deviceManager, [this] { persistence.saveDeviceSettings (deviceManager); }, look);
     }
 
+    VelmarLookAndFeel look;
     TempFolder temp;
     Persistence persistence { temp.get().getChildFile ("Skelwick").getChildFile ("Velmar") };
     juce::AudioDeviceManager deviceManager;
@@ -142,7 +144,8 @@ TEST (SettingsWindowOnLinux, OffersAlsaAndJack)
     juce::AudioDeviceManager deviceManager;
     deviceManager.initialise (0, 2, nullptr, true);
 
-    juce::Component::SafePointer<DeviceWindow> window = DeviceWindow::open (deviceManager, {});
+    VelmarLookAndFeel look;
+    juce::Component::SafePointer<DeviceWindow> window = DeviceWindow::open (deviceManager, {}, look);
     ASSERT_NE (window, nullptr);
     auto* content = dynamic_cast<DeviceContentComponent*> (window->getContentComponent());
     ASSERT_NE (content, nullptr);

@@ -90,6 +90,28 @@ INSTANTIATE_TEST_SUITE_P (Table, SemitoneTextEntry,
                                              TypedCase { "30", 24.0, "24.000" },
                                              TypedCase { "-31", -24.0, "-24.000" }));
 
+struct ShownCase
+{
+    double value;
+    const char* shown;
+};
+
+class SemitoneText : public ::testing::TestWithParam<ShownCase> {};
+
+// Whatever rounds to zero reads as plain zero: naturalising the formants at pitch 0 sets -0.0,
+// which would otherwise show as "-0.000".
+TEST_P (SemitoneText, ShowsThreeDecimalsAndNeverANegativeZero)
+{
+    SnapSlider slider;
+    EXPECT_EQ (slider.getTextFromValue (GetParam().value), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SemitoneText,
+                          ::testing::Values (ShownCase { -0.0, "0.000" }, ShownCase { 0.0, "0.000" },
+                                             ShownCase { -0.0004, "0.000" }, ShownCase { 0.0004, "0.000" },
+                                             ShownCase { -0.0006, "-0.001" }, ShownCase { -12.5, "-12.500" },
+                                             ShownCase { 3.26, "3.260" }, ShownCase { -24.0, "-24.000" }));
+
 // Text entry exempts exactly one move from snapping: the very next mouse value snaps again.
 TEST (SnapSlider, TextEntryExemptsOnlyTheFollowingSnap)
 {

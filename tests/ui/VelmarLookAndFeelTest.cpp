@@ -146,6 +146,36 @@ TEST (VelmarLookAndFeel, LabelsUnderTheTicksComeFromTheSlidersLabelSet)
     EXPECT_EQ (labelInk (7)[0].width, semitones[0].width);
 }
 
+// The main window's sliders carry a value box under the middle of the track. In a narrow window
+// it reaches the numbers of the ticks beside the middle, which are then left out rather than
+// drawn under the value; the numbers at the ends stay.
+TEST (VelmarLookAndFeel, NumbersThatWouldRunIntoTheValueBoxAreLeftOut)
+{
+    for (int width : { 1000, 200 })
+    {
+        LookedSlider looked (0, width, 43);
+        looked.lookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colours::black);
+        looked.lookAndFeel.setColour (juce::Slider::trackColourId, juce::Colours::black);
+        looked.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 16);
+        looked.slider.setValue (0.0);
+
+        // The slider's own drawing, without the value box that lies over it.
+        juce::Image image (juce::Image::ARGB, width, 43, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            looked.slider.paint (g);
+        }
+
+        const auto lit = [] (juce::Colour c) { return c.getRed() > 40; };
+        const auto box = looked.lookAndFeel.getSliderLayout (looked.slider).textBoxBounds;
+        ASSERT_EQ (box.getWidth(), 90);
+        EXPECT_EQ (PixelProbe::countPixels (image, box, lit), 0) << "width " << width;
+        EXPECT_GT (PixelProbe::countPixels (image, { 0, box.getY(), 40, box.getHeight() }, lit), 10) << "width " << width;
+        EXPECT_GT (PixelProbe::countPixels (image, { width - 40, box.getY(), 40, box.getHeight() }, lit), 10) << "width " << width;
+    }
+}
+
 struct TrackCase
 {
     int height;

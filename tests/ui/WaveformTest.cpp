@@ -320,6 +320,31 @@ TEST (Waveform, CaptionIsDrawnInDarkGreenAtTheTopLeft)
     EXPECT_EQ (PixelProbe::countPixels (unnamed.paint(), captionArea, isGreen), 0);
 }
 
+// Once the play range starts past the name, the blue shading lies over it: the name must keep
+// its own colour on a backdrop that it stands out from.
+TEST (Waveform, TheFileNameStaysReadableOverTheShading)
+{
+    const juce::Colour caption { 0xff006400 };
+    const auto isGreen = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 30 && c.getGreen() > c.getBlue() + 30; };
+    const juce::Rectangle<int> captionArea { 0, 0, 120, 16 };
+
+    BuiltOverview overview (1, overviewHeight, halfScale, waveSamples, "shaded-take.wav");
+    overview.waveform.setStartMarker (waveSamples / 2);
+    ASSERT_EQ (overview.waveform.getStartPixel(), overviewWidth / 2);
+    const auto image = overview.paint();
+
+    EXPECT_GT (PixelProbe::countPixels (image, captionArea, isGreen), 20) << "the name is drawn in its green, not blued";
+
+    // The darkest pixel of the glyphs against the backdrop just left of the first letter (the
+    // name starts 6 pixels in), on a row through the letters.
+    const auto backdrop = image.getPixelAt (4, 6);
+    EXPECT_GT (PixelProbe::distance (backdrop, background.overlaidWith (shading)), 60) << "a backdrop, not the bare shading";
+    EXPECT_GE (PixelProbe::contrastRatio (backdrop, caption), 4.5);
+
+    // Outside the name the shading is as before.
+    EXPECT_LE (PixelProbe::distance (image.getPixelAt (150, 30), background.overlaidWith (shading)), 2);
+}
+
 TEST (Waveform, NarrowOverviewBuildsWithoutOutline)
 {
     for (auto width : { 0, 1 })

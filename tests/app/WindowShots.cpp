@@ -1,0 +1,169 @@
+// Renders the main window and the windows beside it into PNG files, for a look by eye and for
+// the README:
+//     velmar_window_shots <folder>
+// writes velmar-main-window.png (a file loaded, a play range marked past its name, the three
+// sliders moved), velmar-narrow-window.png (320 pixels wide, backwards at -100 % and the
+// formants naturalised at pitch 0), velmar-message-box.png, velmar-saving.png (the progress
+// window at 41 %) and velmar-audio-settings.png (with a stand-in device type whose devices never
+// play, so that the selector has something to list on any machine).
+
+#include "AppLook.h"
+#include "MainContentComponent.h"
+#include "helpers/SilentDeviceType.h"
+#include "helpers/StandaloneX11.h"
+#include "helpers/TestSignals.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::File writeDemoSong (const juce::File& file)
+{
+    constexpr int channels = 2;
+    constexpr double sampleRate = 48000.0;
+    const auto interleaved = TestSignals::musicLike (sampleRate, (int) sampleRate * 8, channels);
+
+    juce::AudioBuffer<float> wave (channels, (int) interleaved.size() / channels);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < wave.getNumSamples(); ++i)
+            wave.setSample (c, i, interleaved[(size_t) (i * channels + c)]);
+
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, (unsigned int) channels, 16, {}, 0));
+
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (wave, 0, wave.getNumSamples()))
+        return {};
+
+    return file;
+}
+
+juce::Component* childWithTooltip (juce::Component& parent, const juce::String& tooltip)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child); tip != nullptr && tip->getTooltip() == tooltip)
+            return child;
+
+    return nullptr;
+}
+
+juce::MouseEvent mouseAt (juce::Component& content, int x, int y)
+{
+    const juce::Point<float> position ((float) x, (float) y);
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &content, &content, now, position,
+             now, 1, false };
+}
+
+void setSlider (juce::Component& content, const juce::String& tooltip, double value)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (childWithTooltip (content, tooltip)))
+        slider->setValue (value, juce::sendNotificationSync);
+}
+
+void click (juce::Component& content, const juce::String& tooltip)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (childWithTooltip (content, tooltip)))
+        button->triggerClick();
+
+    pump (20);
+}
+
+bool save (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+bool save (juce::Component& component, const juce::File& file)
+{
+    return save (component.createComponentSnapshot (component.getLocalBounds()), file);
+}
+
+// A message box as the program shows one; the caller deletes it.
+juce::AlertWindow* makeAlert()
+{
+    return juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        "Error saving file", "The file cannot be written onto the one that is playing:\n/home/someone/music/demo-song.wav",
+        "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, nullptr);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: velmar_window_shots <folder>\n";
+        return 2;
+    }
+
+    behaveAsStandaloneApplication();
+    juce::ScopedJuceInitialiser_GUI framework;
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    folder.createDirectory();
+
+    const juce::TemporaryFile scratch;
+    scratch.getFile().createDirectory();
+    const auto song = writeDemoSong (scratch.getFile().getChildFile ("demo-song.wav"));
+
+    AppLook::DefaultLook programLook;
+    bool ok = song.existsAsFile();
+
+    {
+        MainContentComponent content (scratch.getFile().getChildFile ("settings"));
+        content.openFile (song);
+        while (content.getPlayer().isLoading())
+            pump (10);
+        pump (50);
+
+        // A play range from a fifth to four fifths of the overview, marked by a drag.
+        const auto overview = content.getWaveform().getBounds();
+        content.mouseDown (mouseAt (content, overview.getX() + overview.getWidth() / 5, overview.getCentreY()));
+        content.mouseDrag (mouseAt (content, overview.getX() + overview.getWidth() * 4 / 5, overview.getCentreY()));
+        pump (100); // the needle follows on the overview's timer
+
+        setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 7.5);
+        setSlider (content, "Formant shift in semi-tones. Use SHIFT to remove snapping", -4.0);
+        setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", 12.0 * std::log2 (1.565));
+        ok = ok && save (content, folder.getChildFile ("velmar-main-window.png"));
+
+        content.setSize (320, 512);
+        setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 0.0);
+        click (content, "Slide the formants to counter the pitch to help naturalise speech more closely. [N]");
+        setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", -24.0);
+        ok = ok && save (content, folder.getChildFile ("velmar-narrow-window.png"));
+        content.setSize (1000, 512);
+
+        {
+            ProgressWindow progress ("Saving audio...", "Saving demo-song.wav", content, [] { return 0.41; }, {});
+            pump (1000); // the bar glides to its value
+            ok = ok && save (progress.getPanel(), folder.getChildFile ("velmar-saving.png"));
+        }
+
+        // A device type that lists devices on any machine, so that the selector shows its lists.
+        content.deviceManager.addAudioDeviceType (std::make_unique<SilentDeviceType>());
+        content.deviceManager.setCurrentAudioDeviceType ("Silent", true);
+        content.showAudioSettings();
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::DocumentWindow*> (juce::Desktop::getInstance().getComponent (i));
+                window != nullptr && window->getName() == "Audio settings")
+                ok = ok && save (*window->getContentComponent(), folder.getChildFile ("velmar-audio-settings.png"));
+        content.closeSettingsWindows();
+    }
+
+    std::unique_ptr<juce::AlertWindow> alert (makeAlert());
+    ok = ok && save (*alert, folder.getChildFile ("velmar-message-box.png"));
+    alert = nullptr;
+
+    std::cout << (ok ? "wrote " : "could not write all of ") << folder.getFullPathName() << "\n";
+    return ok ? 0 : 1;
+}
