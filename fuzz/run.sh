@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds one fuzz target (clang-14, libFuzzer + ASan + UBSan) and fuzzes it for SECONDS.
 #   fuzz/run.sh TARGET SECONDS [JOBS]     e.g. fuzz/run.sh engine 600
-# Targets: engine (the engine's operations), settings (the two settings files).
+# Targets: engine (the engine's operations), loader (arbitrary bytes as a wav, aiff, flac, ogg or
+# mp3 file through the decoder process's decode path), settings (the two settings files).
 # The corpus lives in fuzz/corpus/TARGET (new finds are added there; minimise with
 # fuzz/run.sh TARGET minimise). Crash files land in build-fuzz/findings/TARGET.
 set -euo pipefail
@@ -18,7 +19,12 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 fi
 cmake --build "$BUILD_DIR" --target "$TARGET"
 
-MAX_LEN=4096
+# A file of each audio format needs more room than the engine's operations (a Vorbis header
+# alone is about 3 KB).
+case "$TARGET" in
+  loader) MAX_LEN=16384 ;;
+  *) MAX_LEN=4096 ;;
+esac
 
 CORPUS=fuzz/corpus/$TARGET
 FINDINGS=$BUILD_DIR/findings/$TARGET
