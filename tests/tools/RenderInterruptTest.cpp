@@ -41,7 +41,9 @@ TEST_P (RenderInterruption, EndsWithTheSignalsStatusAndLeavesNoFile)
     const auto target = temp / "out.wav";
 
     if (row.targetExisted)
+    {
         ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+    }
 
     ChildProgram render ({ VELMAR_RENDER_PATH, input.getFullPathName(), target.getFullPathName(), "--speed", "25", "--quiet" });
     ASSERT_TRUE (render.started());
@@ -68,9 +70,13 @@ TEST_P (RenderInterruption, EndsWithTheSignalsStatusAndLeavesNoFile)
     EXPECT_EQ (temporaryFileIn (temp.get()), juce::File());
 
     if (row.targetExisted)
+    {
         EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+    }
     else
+    {
         EXPECT_FALSE (target.exists());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Signals, RenderInterruption,
