@@ -3,9 +3,9 @@
 #include <ostream>
 #include <vector>
 
-// The damaged files that a mutation run against velmar-render found (tests/data/fuzz-findings,
-// VELMAR_FUZZ_FINDINGS_DIR), with what loading each must give: a reason fit to show the user, or
-// (null) a load whose samples are all finite.
+// The damaged files that a mutation run against velmar-render and the loader fuzz target found
+// (tests/data/fuzz-findings, VELMAR_FUZZ_FINDINGS_DIR), with what loading each must give: a
+// reason fit to show the user, or (null) a load whose samples are all finite.
 struct FuzzFinding
 {
     const char* fileName;
@@ -22,6 +22,9 @@ inline const std::vector<FuzzFinding>& fuzzFindings()
         { "flac-137-bytes-claims-hours.flac", "the file holds no audio" },
         { "flac-33k-claims-100-minutes.flac", nullptr },
         { "flac-42-bytes-header-only.flac", "the file holds no audio" },
+        // Found by the loader fuzz target: metadata that libFLAC refuses, which the framework's
+        // FLAC reader took instead (over 40 s of work under the fuzzer).
+        { "flac-metadata-refused-claims-minutes.flac", "not an audio file in a format that can be read" },
         { "wav-3hz-rate.wav", "sample rate of 3 Hz" },
         { "wav24-nonfinite-output.wav", nullptr },
         { "wavfloat-nonfinite-output.wav", nullptr },
