@@ -1,5 +1,7 @@
 #include "Persistence.h"
 
+#include "SettingsFileReader.h"
+
 Persistence::Persistence (juce::File folderToUse) : folder (std::move (folderToUse)) {}
 
 juce::File Persistence::defaultFolder()
@@ -11,7 +13,7 @@ juce::File Persistence::defaultFolder()
 
 std::unique_ptr<juce::XmlElement> Persistence::loadDeviceSettings() const
 {
-    return juce::parseXML (getSettingsFile());
+    return SettingsFileReader::read (getSettingsFile());
 }
 
 void Persistence::saveDeviceSettings (const juce::AudioDeviceManager& deviceManager) const
@@ -22,7 +24,7 @@ void Persistence::saveDeviceSettings (const juce::AudioDeviceManager& deviceMana
 
 void Persistence::loadProperties (juce::PropertySet& properties) const
 {
-    if (auto document = juce::parseXML (getPropertiesFile()))
+    if (auto document = SettingsFileReader::read (getPropertiesFile()))
     {
         properties.restoreFromXml (*document);
         return;

@@ -5,8 +5,9 @@
 // The two files that survive a restart: the audio device state ("VelmarSettings.xml") and the
 // folders the file dialogs last used ("VelmarProperties.xml"). Both live in one folder, which is
 // the user's application data folder unless a caller (a test) names another one.
-// Message thread only. Missing, unreadable or malformed files read as "no file"; folders or files
-// that cannot be written are skipped silently, so persistence never stops the program.
+// Message thread only. A missing file reads as "no file"; a damaged one too, after it is renamed
+// aside with a note on stderr (SettingsFileReader). Folders or files that cannot be written are
+// skipped silently, so persistence never stops the program.
 class Persistence
 {
 public:

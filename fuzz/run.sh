@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds one fuzz target (clang-14, libFuzzer + ASan + UBSan) and fuzzes it for SECONDS.
 #   fuzz/run.sh TARGET SECONDS [JOBS]     e.g. fuzz/run.sh engine 600
+# Targets: engine (the engine's operations), loader (arbitrary bytes as a wav, aiff, flac, ogg or
+# mp3 file through the decoder process's decode path), settings (the two settings files).
 # The corpus lives in fuzz/corpus/TARGET (new finds are added there; minimise with
 # fuzz/run.sh TARGET minimise). Crash files land in build-fuzz/findings/TARGET.
 set -euo pipefail
@@ -17,16 +19,26 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 fi
 cmake --build "$BUILD_DIR" --target "$TARGET"
 
+# A file of each audio format needs more room than the engine's operations (a Vorbis header
+# alone is about 3 KB).
+case "$TARGET" in
+  loader) MAX_LEN=16384 ;;
+  *) MAX_LEN=4096 ;;
+esac
+
 CORPUS=fuzz/corpus/$TARGET
 FINDINGS=$BUILD_DIR/findings/$TARGET
 WORK=$BUILD_DIR/work/$TARGET
 mkdir -p "$CORPUS" "$FINDINGS" "$WORK/corpus"
 
 if [ "$SECONDS_OR_MODE" = minimise ]; then
-  # Keeps the smallest set of inputs that covers what the whole corpus covers.
-  rm -rf "$BUILD_DIR/minimised/$TARGET" && mkdir -p "$BUILD_DIR/minimised/$TARGET"
-  "$BUILD_DIR/$TARGET" -merge=1 "$BUILD_DIR/minimised/$TARGET" "$CORPUS" "$WORK/corpus"
-  rm -f "$CORPUS"/* && cp "$BUILD_DIR/minimised/$TARGET"/* "$CORPUS"/
+  # Named inputs (hand-made seeds, mended findings) stay as they are; of the others (named by
+  # their hash) and the work corpus, a small set is added that covers every further edge.
+  MINIMISED=$BUILD_DIR/minimised/$TARGET
+  rm -rf "$MINIMISED" && mkdir -p "$MINIMISED"
+  find "$CORPUS" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$MINIMISED"/ \;
+  "$BUILD_DIR/$TARGET" -set_cover_merge=1 -use_counters=0 -max_len="$MAX_LEN" "$MINIMISED" "$CORPUS" "$WORK/corpus"
+  rm -f "$CORPUS"/* && cp "$MINIMISED"/* "$CORPUS"/
   exit 0
 fi
 
@@ -36,5 +48,5 @@ cd "$WORK"
 PARALLEL=()
 [ "$JOBS" -gt 1 ] && PARALLEL=(-jobs="$JOBS" -workers="$JOBS")
 exec "../../$TARGET" -max_total_time="$SECONDS_OR_MODE" -timeout=30 -rss_limit_mb=2048 \
-  -max_len=4096 -len_control=0 -print_final_stats=1 "${PARALLEL[@]}" \
+  -max_len="$MAX_LEN" -len_control=0 -print_final_stats=1 "${PARALLEL[@]}" \
   -artifact_prefix="../../findings/$TARGET/" corpus "../../../$CORPUS"

@@ -51,6 +51,13 @@ pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, int& read
 }
 } // namespace
 
+DecoderOptions DecoderOptions::standard()
+{
+    DecoderOptions options;
+    options.program = ChildDecodedStream::findDecoder();
+    return options;
+}
+
 juce::File ChildDecodedStream::findDecoder()
 {
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -67,17 +74,17 @@ juce::File ChildDecodedStream::findDecoder()
     return {};
 }
 
-std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const juce::File& decoder, const juce::File& file,
+std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptions& decoder, const juce::File& file,
                                                              std::function<bool()> shouldStop, juce::String& failure)
 {
     failure = {};
     int readEnd = -1;
-    const auto pid = spawnDecoder (decoder, file, readEnd);
+    const auto pid = spawnDecoder (decoder.program, file, readEnd);
 
     if (pid < 0)
         return nullptr;
 
-    std::unique_ptr<ChildDecodedStream> stream (new ChildDecodedStream (pid, readEnd, std::move (shouldStop)));
+    std::unique_ptr<ChildDecodedStream> stream (new ChildDecodedStream (pid, readEnd, decoder.stallTimeoutMs, std::move (shouldStop)));
     DecoderProtocol::Header header {};
 
     if (! stream->readExactly (&header, sizeof (header)))
@@ -105,8 +112,8 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const juce::File& 
     return stream;
 }
 
-ChildDecodedStream::ChildDecodedStream (pid_t childProcess, int outputPipe, std::function<bool()> stop)
-    : pid (childProcess), pipe (outputPipe), shouldStop (std::move (stop))
+ChildDecodedStream::ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeout, std::function<bool()> stop)
+    : pid (childProcess), pipe (outputPipe), stallTimeoutMs (stallTimeout), shouldStop (std::move (stop))
 {
 }
 

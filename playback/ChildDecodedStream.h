@@ -7,6 +7,20 @@
 #include <functional>
 #include <memory>
 
+// Which decoder program loads run, and how long a silent one is given. Tests run fakes that
+// crash or hang, with a short timeout.
+struct DecoderOptions
+{
+    // velmar-decode; a missing file means files are decoded in this process.
+    juce::File program;
+
+    // A decoder that sends nothing for this long is taken as hung and killed.
+    int stallTimeoutMs = 10000;
+
+    // The decoder that ChildDecodedStream::findDecoder finds, with the timeout above.
+    static DecoderOptions standard();
+};
+
 // A stream decoded by velmar-decode in a process of its own, its samples read from a pipe. The
 // codec libraries run there, not here: one that crashes on damaged data (a division by zero deep
 // in a decoder) or loops for ever takes only that process down, and the file is reported as one
@@ -20,14 +34,11 @@ public:
     static constexpr const char* crashedReason = "Velmar could not decode this file: the decoder stopped on damaged data";
     static constexpr const char* hungReason = "Velmar could not decode this file: the decoder stopped responding";
 
-    // A decoder that sends nothing for this long is taken as hung and killed.
-    static constexpr int stallTimeoutMs = 10000;
-
     // Starts the decoder on the file and reads its header. Null when the decoder could not be
     // started at all (the caller may decode in process instead) or when the file cannot be
     // decoded, `failure` then saying why (empty in the first case). shouldStop, polled while
     // waiting for the decoder, cancels the decode.
-    static std::unique_ptr<ChildDecodedStream> open (const juce::File& decoder, const juce::File& file,
+    static std::unique_ptr<ChildDecodedStream> open (const DecoderOptions& decoder, const juce::File& file,
                                                      std::function<bool()> shouldStop, juce::String& failure);
 
     // velmar-decode beside the running program, in ../lib/velmar next to it (an installed copy),
@@ -41,7 +52,7 @@ public:
     juce::String failureReason() const override { return failure; }
 
 private:
-    ChildDecodedStream (pid_t childProcess, int outputPipe, std::function<bool()> shouldStop);
+    ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeoutMs, std::function<bool()> shouldStop);
 
     enum class Wait
     {
@@ -57,6 +68,7 @@ private:
 
     pid_t pid = -1;
     int pipe = -1;
+    int stallTimeoutMs;
     std::function<bool()> shouldStop;
     juce::String failure;
     juce::AudioBuffer<float> chunk;

@@ -41,12 +41,6 @@ ReaderStream::ReaderStream (juce::AudioFormatReader& formatReader) : reader (for
     lengthIsExact = true;
 }
 
-std::unique_ptr<ReaderStream> ReaderStream::open (juce::AudioFormatManager& formats, const juce::File& file)
-{
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr ? std::make_unique<ReaderStream> (std::move (reader)) : nullptr;
-}
-
 int ReaderStream::read (float* const* destination, int maxSamples)
 {
     const auto count = (int) juce::jmin ((juce::int64) maxSamples, declaredLength - position);
@@ -80,5 +74,21 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
     if (native != nullptr)
         return native;
 
-    return ReaderStream::open (formats, file);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return nullptr;
+
+    // The framework's FLAC and Ogg Vorbis readers believe the length a header declares and fill
+    // it with silence, so a file of either kind (whatever its name) is read by its codec library
+    // alone, and is not read at all when that library refuses it.
+    const auto& format = reader->getFormatName();
+
+    if (format == "FLAC file")
+        return NativeStreams::openFlac (file);
+
+    if (format == "Ogg-Vorbis file")
+        return NativeStreams::openOggVorbis (file);
+
+    return std::make_unique<ReaderStream> (std::move (reader));
 }

@@ -41,9 +41,6 @@ public:
     int read (float* const* destination, int maxSamples) override;
     juce::String failureReason() const override { return failure; }
 
-    // The reader for a file from the first registered format that takes it, or null.
-    static std::unique_ptr<ReaderStream> open (juce::AudioFormatManager& formats, const juce::File& file);
-
 private:
     std::unique_ptr<juce::AudioFormatReader> ownedReader;
     juce::AudioFormatReader& reader;
@@ -52,6 +49,6 @@ private:
 };
 
 // The stream for a file: FLAC and Ogg Vorbis through their codec libraries, read until the audio
-// really ends (NativeStreams), everything else through the first of the program's formats that
-// takes it. Null when nothing can read the file.
+// really ends (NativeStreams), whatever the file's name; everything else through the first of the
+// program's formats that takes it. Null when nothing can read the file.
 std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file);

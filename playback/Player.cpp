@@ -27,18 +27,18 @@ void Player::startLoading (const juce::File& file)
     // A load still running is for a file (or a rate) nobody wants any more; destroying it cancels
     // it and waits for its thread, which stops within a chunk.
     loader.reset();
-    loader = std::make_unique<WaveLoader> (formatManager, file, outputSampleRate, [this] { triggerAsyncUpdate(); });
+    loader = std::make_unique<WaveLoader> (formatManager, file, outputSampleRate, decoder, [this] { triggerAsyncUpdate(); });
     loader->start();
     listeners.call ([&] (Listener& l) { l.loadStarted (file); });
 }
 
-juce::Result Player::loadNow (const juce::File& file)
+juce::Result Player::loadNow (const juce::File& file, const ProgressMonitor& monitor)
 {
     stop();
     cancelLoad();
 
     PreparedWave prepared;
-    const auto result = WaveLoader::load (formatManager, file, outputSampleRate, prepared);
+    const auto result = WaveLoader::load (formatManager, file, outputSampleRate, decoder, prepared, monitor);
 
     if (result.wasOk())
         install (prepared, file);

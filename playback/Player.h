@@ -67,13 +67,16 @@ public:
 
     // Loading. load stops playback, cancels a load still running and decodes the file on the
     // loading thread; loadFinished follows. loadNow does the same on the calling thread, for
-    // tools without a message loop.
+    // tools without a message loop (its monitor may cancel it).
     void load (const juce::File& file);
-    juce::Result loadNow (const juce::File& file);
+    juce::Result loadNow (const juce::File& file, const ProgressMonitor& monitor = {});
     void cancelLoad();
     bool isLoading() const noexcept { return loader != nullptr; }
     double getLoadProgress() const noexcept { return loader != nullptr ? loader->getProgress() : 0.0; }
     juce::File getLoadingFile() const { return loader != nullptr ? loader->getFile() : juce::File(); }
+
+    // The decoder program that later loads run (DecoderOptions::standard() until set).
+    void setDecoder (DecoderOptions options) { decoder = std::move (options); }
 
     // The formats files are read with.
     const juce::AudioFormatManager& getFormats() const noexcept { return formatManager; }
@@ -186,6 +189,7 @@ private:
     WaveToVelmar adapter;
     StreamRecorder recorder;
     juce::File streamFile;
+    DecoderOptions decoder = DecoderOptions::standard();
     std::unique_ptr<WaveLoader> loader;
     std::unique_ptr<RenderJob> renderJob;
 

@@ -4,6 +4,7 @@
 #include "Velmar.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -44,6 +45,18 @@ void boundSamples (float* const* channels, int numChannels, int numSamples)
             auto& sample = channels[channel][i];
             sample = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
         }
+}
+
+// The interpolator overshoots between samples, so what it makes from samples held at the bound
+// can exceed it; the samples it made since `from` are held again.
+void boundResampledSamples (Wave& wave, int from)
+{
+    std::array<float*, Wave::maxChannels> channels {};
+
+    for (int channel = 0; channel < wave.getNumChannels(); ++channel)
+        channels[(size_t) channel] = wave.endOfChannel (channel) - (wave.getNumSamples() - from);
+
+    boundSamples (channels.data(), wave.getNumChannels(), wave.getNumSamples() - from);
 }
 
 // The framework's buffers count samples in 32 bits.
@@ -164,8 +177,12 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
             if (resampler.getInputLength() + count > maxWaveSamples)
                 return tooLong();
 
+            const auto resampledBefore = decoded.getNumSamples();
+
             if (! resampler.push (chunk.getArrayOfReadPointers(), count, decoded))
                 return outOfMemory (decoded);
+
+            boundResampledSamples (decoded, resampledBefore);
 
             if (bytesFor (numChannels, decoded.getNumSamples()) > memoryForOneWave())
                 return needsTooMuchMemory (bytesFor (numChannels, decoded.getNumSamples()));
@@ -175,8 +192,12 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
                 monitor.report (juce::jmin (0.99, (double) resampler.getInputLength() / (double) declaredLength));
         }
 
+        const auto resampledBefore = decoded.getNumSamples();
+
         if (! resampler.finish (decoded))
             return outOfMemory (decoded);
+
+        boundResampledSamples (decoded, resampledBefore);
     }
     catch (const std::bad_alloc&)
     {

@@ -1,14 +1,14 @@
 #include "WaveLoader.h"
 
-#include "ChildDecodedStream.h"
 #include "WaveDecoder.h"
 
 WaveLoader::WaveLoader (juce::AudioFormatManager& formatManager, juce::File fileToLoad, std::optional<double> rate,
-                        std::function<void()> finishedCallback)
+                        DecoderOptions decoderToRun, std::function<void()> finishedCallback)
     : juce::Thread ("Velmar file loader"),
       formats (formatManager),
       file (std::move (fileToLoad)),
       outputRate (rate),
+      decoder (std::move (decoderToRun)),
       onFinished (std::move (finishedCallback))
 {
 }
@@ -30,7 +30,7 @@ double WaveLoader::rateForFile (double fileRate)
 }
 
 juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::File& file, std::optional<double> outputRate,
-                               PreparedWave& prepared, const ProgressMonitor& monitor)
+                               const DecoderOptions& decoder, PreparedWave& prepared, const ProgressMonitor& monitor)
 {
     if (! file.existsAsFile())
         return juce::Result::fail (file.exists() ? "it is a folder, not an audio file" : "there is no such file");
@@ -38,8 +38,7 @@ juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::Fi
     // The file is decoded in a process of its own where the decoder can be started; without it
     // (a copy of the program missing its decoder) it is decoded here.
     juce::String failure;
-    std::unique_ptr<DecodedStream> stream = ChildDecodedStream::open (ChildDecodedStream::findDecoder(), file,
-                                                                      monitor.shouldStop, failure);
+    std::unique_ptr<DecodedStream> stream = ChildDecodedStream::open (decoder, file, monitor.shouldStop, failure);
 
     if (stream == nullptr && failure.isEmpty())
         stream = openDecodedStream (formats, file);
@@ -72,7 +71,7 @@ void WaveLoader::run()
     monitor.progress = [this] (double fraction) { progress = fraction; };
     monitor.shouldStop = [this] { return threadShouldExit(); };
 
-    result = load (formats, file, outputRate, prepared, monitor);
+    result = load (formats, file, outputRate, decoder, prepared, monitor);
     finished.store (true, std::memory_order_release);
 
     if (onFinished)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildDecodedStream.h"
 #include "DecodedStream.h"
 #include "ProgressMonitor.h"
 #include "WaveToVelmar.h"
@@ -21,7 +22,7 @@ public:
     // outputRate: the rate to load at; without one, the file's own rate when the engine runs at
     // it, otherwise fallbackRate.
     WaveLoader (juce::AudioFormatManager& formats, juce::File file, std::optional<double> outputRate,
-                std::function<void()> onFinished);
+                DecoderOptions decoder, std::function<void()> onFinished);
 
     // Cancels a load still running and waits for its thread.
     ~WaveLoader() override;
@@ -41,7 +42,7 @@ public:
     // The load itself, on the calling thread: what the loading thread runs and what tools without
     // a message loop call directly.
     static juce::Result load (juce::AudioFormatManager& formats, const juce::File& file, std::optional<double> outputRate,
-                              PreparedWave& prepared, const ProgressMonitor& monitor = {});
+                              const DecoderOptions& decoder, PreparedWave& prepared, const ProgressMonitor& monitor = {});
 
     // Decodes an open stream and builds the engines for it: the part of load that follows opening.
     static juce::Result prepare (DecodedStream& stream, std::optional<double> outputRate, PreparedWave& prepared,
@@ -58,6 +59,7 @@ private:
     juce::AudioFormatManager& formats;
     const juce::File file;
     const std::optional<double> outputRate;
+    const DecoderOptions decoder;
     const std::function<void()> onFinished;
 
     std::atomic<double> progress { 0.0 };

@@ -92,7 +92,7 @@ void applyParameters (const RenderOptions& options, Player& player)
 }
 } // namespace
 
-juce::Result renderToFile (const RenderOptions& options, const std::function<void (double)>& progress,
+juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& monitor,
                            const std::function<void (const juce::String&)>& warn)
 {
     Player player;
@@ -100,7 +100,10 @@ juce::Result renderToFile (const RenderOptions& options, const std::function<voi
     if (options.rate)
         player.setOutputSampleRate (*options.rate);
 
-    if (const auto loaded = player.loadNow (options.input); loaded.failed())
+    ProgressMonitor loading;
+    loading.shouldStop = monitor.shouldStop;
+
+    if (const auto loaded = player.loadNow (options.input, loading); loaded.failed())
         return fail (options.input, loaded.getErrorMessage());
 
     if (const auto fromSession = applySessionRange (options, player, warn); fromSession.failed())
@@ -110,8 +113,5 @@ juce::Result renderToFile (const RenderOptions& options, const std::function<voi
         return ranged;
 
     applyParameters (options, player);
-
-    ProgressMonitor monitor;
-    monitor.progress = progress;
     return player.renderNow (options.output, options.outputSettings, monitor);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgressMonitor.h"
 #include "RenderOptions.h"
 
 #include <functional>
@@ -11,7 +12,9 @@
 // The output appears only complete: it is written to a temporary file beside it that
 // replaces it at the end, so a failure leaves no partial file and an existing file untouched.
 // On failure the message names the file or option at fault and the reason, in one line.
+// The monitor's shouldStop cancels the load or the render (the result then fails with
+// cancelledReason); its progress follows the render.
 // What of a --session file does not fit the input (parts left out, another file's session) is
 // told through `warn`, in one line, and the render goes on with the rest.
-juce::Result renderToFile (const RenderOptions& options, const std::function<void (double fractionDone)>& progress,
+juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& monitor,
                            const std::function<void (const juce::String& warning)>& warn = {});

@@ -2,6 +2,7 @@
 
 #include "FileRender.h"
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -34,6 +35,25 @@ public:
 private:
     int shownPercent = -1;
 };
+
+// The signal (SIGINT, SIGTERM) that asked the render to stop, or 0. The handler only sets it;
+// the render polls it and stops, so that its temporary file is removed as on any cancel.
+volatile std::sig_atomic_t interruption = 0;
+
+extern "C" void noteInterruption (int signal)
+{
+    interruption = signal;
+}
+
+void stopOnInterruption()
+{
+    struct sigaction action {};
+    action.sa_handler = noteInterruption;
+    sigemptyset (&action.sa_mask);
+
+    for (const auto signal : { SIGINT, SIGTERM })
+        sigaction (signal, &action, nullptr);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -61,14 +81,30 @@ int main (int argc, char* argv[])
     const auto showProgress = ! options.quiet && isatty (STDERR_FILENO) == 1;
     ProgressBar bar;
 
-    const auto result = renderToFile (options, [&] (double fraction)
+    stopOnInterruption();
+    ProgressMonitor monitor;
+    monitor.shouldStop = [] { return interruption != 0; };
+    monitor.progress = [&] (double fraction)
     {
         if (showProgress)
             bar.show (fraction);
-    },
-    [] (const juce::String& warning) { std::cerr << "velmar-render: warning: " << warning << std::endl; });
+    };
+
+    const auto result = renderToFile (options, monitor, [] (const juce::String& warning)
+    {
+        std::cerr << "velmar-render: warning: " << warning << std::endl;
+    });
 
     bar.finish();
+
+    // A stop asked for by a signal ends as a shell expects of one: with 128 + its number. (A
+    // decoder process in the same process group may have died of it first; that failure is not
+    // the file's.)
+    if (interruption != 0 && result.failed())
+    {
+        std::cerr << "velmar-render: interrupted; " << options.output.getFullPathName() << " was not written" << std::endl;
+        return 128 + interruption;
+    }
 
     if (result.failed())
     {
