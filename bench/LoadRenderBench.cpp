@@ -10,12 +10,11 @@
 // A benchmark, not a test: it prints its figures and never fails on them.
 
 #include "Player.h"
+#include "helpers/ChildProgram.h"
 #include "helpers/TestSignals.h"
 #include "helpers/TestWaves.h"
 
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -81,37 +80,14 @@ struct ProcessRun
     double peakMegabytes = 0.0;
 };
 
-// Runs a command to its end; its wall time and its peak resident memory.
+// Runs a command to its end (an hour at most); its wall time and its peak resident memory.
 ProcessRun runProcess (const juce::StringArray& command)
 {
-    std::vector<std::string> arguments;
-
-    for (const auto& argument : command)
-        arguments.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-
     const auto start = Clock::now();
-    const auto pid = fork();
-
-    if (pid == 0)
-    {
-        execv (argv[0], argv.data());
-        _exit (127);
-    }
-
-    int status = 0;
-    rusage usage {};
-
-    if (pid < 0 || wait4 (pid, &status, 0, &usage) != pid)
-        return {};
-
-    return { WIFEXITED (status) && WEXITSTATUS (status) == 0, secondsSince (start), (double) usage.ru_maxrss / 1024.0 };
+    ChildProgram program (command);
+    const auto exit = program.waitForExit (3600 * 1000);
+    const auto succeeded = exit.ended && WIFEXITED (exit.status) && WEXITSTATUS (exit.status) == 0;
+    return { succeeded, secondsSince (start), (double) exit.peakKilobytes / 1024.0 };
 }
 
 // Calls the player's audio callback from a thread of its own, paced like a device with 512-frame

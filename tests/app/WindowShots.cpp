@@ -9,6 +9,7 @@
 
 #include "AppLook.h"
 #include "MainContentComponent.h"
+#include "helpers/SavePng.h"
 #include "helpers/SilentDeviceType.h"
 #include "helpers/StandaloneX11.h"
 #include "helpers/TestSignals.h"
@@ -77,18 +78,6 @@ void click (juce::Component& content, const juce::String& tooltip)
     pump (20);
 }
 
-bool save (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-bool save (juce::Component& component, const juce::File& file)
-{
-    return save (component.createComponentSnapshot (component.getLocalBounds()), file);
-}
-
 // A message box as the program shows one; the caller deletes it.
 juce::AlertWindow* makeAlert()
 {
@@ -134,19 +123,19 @@ int main (int argc, char** argv)
         setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 7.5);
         setSlider (content, "Formant shift in semi-tones. Use SHIFT to remove snapping", -4.0);
         setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", 12.0 * std::log2 (1.565));
-        ok = ok && save (content, folder.getChildFile ("velmar-main-window.png"));
+        ok = ok && savePng (content, folder.getChildFile ("velmar-main-window.png"));
 
         content.setSize (320, 512);
         setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 0.0);
         click (content, "Slide the formants to counter the pitch to help naturalise speech more closely. [N]");
         setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", -24.0);
-        ok = ok && save (content, folder.getChildFile ("velmar-narrow-window.png"));
+        ok = ok && savePng (content, folder.getChildFile ("velmar-narrow-window.png"));
         content.setSize (1000, 512);
 
         {
             ProgressWindow progress ("Saving audio...", "Saving demo-song.wav", content, [] { return 0.41; }, {});
             pump (1000); // the bar glides to its value
-            ok = ok && save (progress.getPanel(), folder.getChildFile ("velmar-saving.png"));
+            ok = ok && savePng (progress.getPanel(), folder.getChildFile ("velmar-saving.png"));
         }
 
         // A device type that lists devices on any machine, so that the selector shows its lists.
@@ -156,12 +145,12 @@ int main (int argc, char** argv)
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
             if (auto* window = dynamic_cast<juce::DocumentWindow*> (juce::Desktop::getInstance().getComponent (i));
                 window != nullptr && window->getName() == "Audio settings")
-                ok = ok && save (*window->getContentComponent(), folder.getChildFile ("velmar-audio-settings.png"));
+                ok = ok && savePng (*window->getContentComponent(), folder.getChildFile ("velmar-audio-settings.png"));
         content.closeSettingsWindows();
     }
 
     std::unique_ptr<juce::AlertWindow> alert (makeAlert());
-    ok = ok && save (*alert, folder.getChildFile ("velmar-message-box.png"));
+    ok = ok && savePng (*alert, folder.getChildFile ("velmar-message-box.png"));
     alert = nullptr;
 
     std::cout << (ok ? "wrote " : "could not write all of ") << folder.getFullPathName() << "\n";

@@ -165,17 +165,11 @@ TEST_P (ExtremeSpeed, EveryCallDoesABoundedAmountOfWork)
     const SpeedCase c = GetParam();
     Velmar* engine = nullptr;
     ASSERT_EQ (createVelmar (&engine, sampleRate, channels), 0);
+    engine->setSpeedPercent (c.percent);
+    engine->setPitchSemitones (24.0f);
+
     if (c.setBeforeReset)
-    {
-        engine->setSpeedPercent (c.percent);
-        engine->setPitchSemitones (24.0f);
         engine->reset();
-    }
-    else
-    {
-        engine->setSpeedPercent (c.percent);
-        engine->setPitchSemitones (24.0f);
-    }
 
     const auto input = TestSignals::musicLike (sampleRate, sampleRate / 2, channels, 7);
     // Rounds are bounded here; what matters is that no single call runs away.

@@ -9,6 +9,7 @@
 #include "VelmarLookAndFeel.h"
 #include "Waveform.h"
 
+#include "helpers/SavePng.h"
 #include "helpers/TestSignals.h"
 
 #include <BinaryData.h>
@@ -96,17 +97,6 @@ juce::AudioBuffer<float> demoWave()
     return wave;
 }
 
-bool save (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
-bool save (juce::Component& component, const juce::File& file)
-{
-    return save (component.createComponentSnapshot (component.getLocalBounds()), file);
-}
-
 juce::Image enlargedThumb()
 {
     constexpr int scale = 6;
@@ -146,10 +136,10 @@ int main (int argc, char** argv)
     loaded.setPlayPosition (wave.getNumSamples() / 2);
     loaded.timerCallback();
 
-    const auto ok = save (sliders, folder.getChildFile ("sliders.png"))
-                    && save (empty, folder.getChildFile ("waveform-empty.png"))
-                    && save (loaded, folder.getChildFile ("waveform.png"))
-                    && save (enlargedThumb(), folder.getChildFile ("thumb.png"));
+    const auto ok = savePng (sliders, folder.getChildFile ("sliders.png"))
+                    && savePng (empty, folder.getChildFile ("waveform-empty.png"))
+                    && savePng (loaded, folder.getChildFile ("waveform.png"))
+                    && savePng (enlargedThumb(), folder.getChildFile ("thumb.png"));
 
     std::cout << (ok ? "wrote " : "could not write to ") << folder.getFullPathName() << "\n";
     return ok ? 0 : 1;
