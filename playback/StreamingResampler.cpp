@@ -79,11 +79,18 @@ bool StreamingResampler::interpolate (int numOutputs, Wave& wave)
     if (! makeRoom (wave, numOutputs))
         return false;
 
-    int used = 0;
+    int used = numOutputs;
 
     for (int channel = 0; channel < numChannels; ++channel)
-        used = interpolators[(size_t) channel].process (ratio, pending.getReadPointer (channel),
-                                                        wave.endOfChannel (channel), numOutputs);
+    {
+        // Equal rates are the common case (a file at the device's rate); a delayed copy gives the
+        // interpolator's samples without evaluating its polynomial five times per sample.
+        if (ratio == 1.0)
+            copyDelayed (channel, pending.getReadPointer (channel), wave.endOfChannel (channel), numOutputs);
+        else
+            used = interpolators[(size_t) channel].process (ratio, pending.getReadPointer (channel),
+                                                            wave.endOfChannel (channel), numOutputs);
+    }
 
     wave.commit (numOutputs);
 
@@ -97,4 +104,16 @@ bool StreamingResampler::interpolate (int numOutputs, Wave& wave)
     }
 
     return true;
+}
+
+void StreamingResampler::copyDelayed (int channel, const float* input, float* output, int count) noexcept
+{
+    auto& held = delayed[(size_t) channel];
+
+    for (int i = 0; i < count; ++i)
+    {
+        output[i] = held[0];
+        held[0] = held[1];
+        held[1] = input[i];
+    }
 }

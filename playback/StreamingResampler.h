@@ -33,10 +33,16 @@ public:
 private:
     bool interpolate (int numOutputs, Wave& wave);
     bool makeRoom (Wave& wave, int numOutputs);
+    void copyDelayed (int channel, const float* input, float* output, int count) noexcept;
+
+    // At equal rates every output falls on an input sample, where the interpolator's polynomial
+    // gives that sample exactly, this many samples late.
+    static constexpr int equalRateDelay = 2;
 
     const int numChannels;
     const double ratio;
     std::array<juce::LagrangeInterpolator, Wave::maxChannels> interpolators;
+    std::array<std::array<float, equalRateDelay>, Wave::maxChannels> delayed {}; // at equal rates
     juce::AudioBuffer<float> pending; // input not yet interpolated, per channel
     int numPending = 0;
     juce::int64 inputLength = 0;

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (ResampleCase { "Up44100To48000", 44100.0, 48000.0, 200000, { 65536 } },
                        ResampleCase { "Down48000To44100", 48000.0, 44100.0, 200000, { 65536 } },
                        ResampleCase { "EqualRates", 48000.0, 48000.0, 100000, { 4096 } },
+                       ResampleCase { "EqualRatesTinyChunks", 44100.0, 44100.0, 5000, { 1, 2, 3, 500 } },
+                       ResampleCase { "EqualRatesShorterThanTheDelay", 44100.0, 44100.0, 1, { 65536 } },
                        ResampleCase { "ThreeToOne", 96000.0, 32000.0, 100001, { 4097, 13 } },
                        ResampleCase { "FarUp", 8000.0, 196000.0, 20000, { 1000 } },
                        ResampleCase { "TinyChunks", 44100.0, 48000.0, 5000, { 1, 2, 3, 500 } },
