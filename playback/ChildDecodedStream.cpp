@@ -17,6 +17,7 @@ namespace
 {
 // How often a wait for the decoder looks at shouldStop.
 constexpr int pollSliceMs = 50;
+constexpr int pipeBytes = 1 << 20;
 
 pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, int& readEnd)
 {
@@ -24,6 +25,10 @@ pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, int& read
 
     if (pipe2 (fds, O_CLOEXEC) != 0)
         return -1;
+
+    // A pipe holds 64 KB by default, a fraction of one chunk: the two processes would take turns
+    // at every few pages. A larger one (where the system allows it) lets them run side by side.
+    fcntl (fds[0], F_SETPIPE_SZ, pipeBytes);
 
     const auto decoderPath = decoder.getFullPathName().toStdString();
     const auto filePath = file.getFullPathName().toStdString();
