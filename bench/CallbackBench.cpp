@@ -4,6 +4,7 @@
 // A benchmark, not a test: it prints its figures and never fails on them.
 
 #include "MainContentComponent.h"
+#include "helpers/SilentDeviceType.h"
 #include "helpers/StandaloneX11.h"
 #include "helpers/TestSignals.h"
 #include "helpers/WavFiles.h"
@@ -54,6 +55,11 @@ int main()
 
     {
         MainContentComponent content (folder);
+
+        // Play needs an open output device; this one never calls back, so the timed calls below
+        // are the only ones.
+        content.deviceManager.addAudioDeviceType (std::make_unique<SilentDeviceType>());
+        content.deviceManager.setCurrentAudioDeviceType ("Silent", true);
         content.prepareToPlay (blockSize, sampleRate);
 
         const auto material = writeMaterial (folder);
@@ -82,6 +88,12 @@ int main()
         formant->setValue (4.0, juce::sendNotificationSync);
         mix->setValue (0.5, juce::sendNotificationSync);
         content.buttonClicked (play);
+
+        if (content.getPlayer().getState() != WaveToVelmar::playing)
+        {
+            std::printf ("the benchmark material does not play\n");
+            return 1;
+        }
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         const juce::AudioSourceChannelInfo block (&buffer, 0, blockSize);
