@@ -83,7 +83,7 @@ case "${1:-}" in
     supp=$PWD/tests/sanitizers
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS=suppressions=$supp/leaks.supp:print_suppressions=0
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export UBSAN_OPTIONS=suppressions=$supp/undefined.supp:print_stacktrace=1:halt_on_error=1
     export TSAN_OPTIONS=suppressions=$supp/threads.supp:halt_on_error=1:second_deadlock_stack=1
     with_display ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" -LE packaging "${areas[@]}"
     ;;

@@ -4,9 +4,6 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define VELMAR_COUNT_THROUGH_SANITIZER 1
-// The sanitizers' runtimes export this hook; GCC ships no header declaring it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
-                                                          void (*freeHook) (const volatile void*));
 #endif
 
 namespace
@@ -22,17 +19,12 @@ void count()
 } // namespace
 
 #if VELMAR_COUNT_THROUGH_SANITIZER
-// A sanitizer owns malloc and free; replacing them would hand it blocks it never allocated. Its
-// allocation hook sees the same calls.
-namespace
-{
-void countAllocation (const volatile void*, size_t)
+// A sanitizer owns malloc and free; replacing them would hand it blocks it never allocated. It
+// calls this hook (a weak symbol in its runtime) for every allocation instead.
+extern "C" void __sanitizer_malloc_hook (const volatile void*, size_t)
 {
     count();
 }
-
-[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countAllocation, nullptr);
-} // namespace
 #else
 // glibc's own allocator, which the replacements below forward to.
 extern "C" void* __libc_malloc (size_t size);

@@ -189,30 +189,43 @@ TEST_F (StreamOutputFile, FileThatCannotBeCreatedLeavesNothingOpen)
 
 namespace
 {
+// What a sink saw, kept by the test: the recorder deletes its sink when it closes.
+struct SinkRecord
+{
+    std::atomic<bool> calledOnAudioThread { false };
+    std::atomic<juce::int64> samplesWritten { 0 };
+};
+
 // A sink as slow as a stalled disk: every write waits until the test lets it go, and notes
 // whether it was called on the thread that plays the part of the audio thread.
 class StalledWriter final : public juce::AudioFormatWriter
 {
 public:
-    StalledWriter (juce::WaitableEvent& releaseToUse, int numChannels)
-        : juce::AudioFormatWriter (nullptr, "Stalled", 48000.0, (unsigned int) numChannels, 16), release (releaseToUse)
+    StalledWriter (juce::WaitableEvent& releaseToUse, int numChannels, SinkRecord* recordToKeep = nullptr)
+        : juce::AudioFormatWriter (nullptr, "Stalled", 48000.0, (unsigned int) numChannels, 16),
+          release (releaseToUse),
+          record (recordToKeep)
     {
     }
 
     bool write (const int**, int numSamples) override
     {
-        if (juce::Thread::getCurrentThreadId() == audioThread)
-            calledOnAudioThread = true;
-
+        const auto onAudioThread = juce::Thread::getCurrentThreadId() == audioThread;
         release.wait (-1);
-        samplesWritten += numSamples;
+
+        if (record != nullptr)
+        {
+            record->calledOnAudioThread = record->calledOnAudioThread || onAudioThread;
+            record->samplesWritten += numSamples;
+        }
+
         return true;
     }
 
+private:
     juce::WaitableEvent& release;
+    SinkRecord* record;
     const juce::Thread::ThreadID audioThread = juce::Thread::getCurrentThreadId();
-    std::atomic<bool> calledOnAudioThread { false };
-    std::atomic<juce::int64> samplesWritten { 0 };
 };
 } // namespace
 
@@ -222,10 +235,9 @@ public:
 TEST (StreamRecorderSink, AStalledDiskNeverHoldsUpTheAudioThread)
 {
     juce::WaitableEvent release { true }; // once let go, every later write goes through
-    auto sink = std::make_unique<StalledWriter> (release, 2);
-    auto& stalled = *sink;
+    SinkRecord stalled;
     StreamRecorder recorder;
-    recorder.open (std::move (sink));
+    recorder.open (std::make_unique<StalledWriter> (release, 2, &stalled));
 
     constexpr int blockSize = 512, numBlocks = 200; // about two seconds at 48 kHz: within the FIFO
     auto block = makeBlock (2, blockSize, 0);
