@@ -127,6 +127,9 @@ TEST_F (ControlsTest, TheSpeedBoxHoldsItsWidestTextsWithRoomOnBothSides)
 TEST_F (ControlsTest, ThePressedPauseButtonBlinksAndKeepsItsLastColourWhenReleased)
 {
     loadShortTone();
+    // The test calls the blink itself; the window's own timer would add blinks whenever a click
+    // takes longer than its period (as under a sanitizer).
+    content->stopTimer();
     const auto colour = [this] { return pauseButton().findColour (juce::TextButton::buttonOnColourId); };
     const juce::Colour odd { 0xffb8860b }, even { 0xffdaa520 };
 
