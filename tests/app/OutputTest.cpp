@@ -53,7 +53,9 @@ TEST_F (OutputTest, SaveWhilePlayingRendersTheRangeOnceAndLeavesTheTransportStop
     const auto target = temp.get().getChildFile ("renders").getChildFile ("saved.wav");
     ASSERT_TRUE (target.getParentDirectory().createDirectory());
     ASSERT_TRUE (content->renderToFile (target));
-    pumpMessages (50); // the change messages of the render's start and end
+    // The render runs on its own thread; then the change messages of its start and end.
+    pumpUntil ([this] { return ! content->getPlayer().isRendering(); }, 60000);
+    pumpMessages (50);
 
     EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
     EXPECT_EQ (playButton().getButtonText(), "play");
