@@ -2,6 +2,7 @@
 
 #include "MainContentComponent.h"
 #include "VelmarDemoApplication.h"
+#include "helpers/DesktopWindows.h"
 #include "helpers/TempFolder.h"
 #include "helpers/ToneFiles.h"
 
@@ -15,16 +16,6 @@ namespace
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-template <typename WindowType>
-WindowType* findOnDesktop()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
-            return window;
-
-    return nullptr;
 }
 
 juce::TextButton& buttonWithTooltip (juce::Component& content, const juce::String& tooltip)

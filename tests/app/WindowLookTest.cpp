@@ -1,5 +1,6 @@
 #include "ContentFixture.h"
 #include "ui/PixelProbe.h"
+#include "helpers/DesktopWindows.h"
 #include "helpers/ToneFiles.h"
 
 #include "AppLook.h"
@@ -14,16 +15,6 @@ namespace
 const juce::Colour alertBackground { 0xff00008b };
 const juce::Colour windowBackground { 0xff555555 };
 const juce::Colour oldSettingsGrey { 0xffd3d3d3 };
-
-template <typename WindowType>
-WindowType* findOnDesktop()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<WindowType*> (juce::Desktop::getInstance().getComponent (i)))
-            return window;
-
-    return nullptr;
-}
 
 juce::Image snapshotOf (juce::Component& component)
 {
