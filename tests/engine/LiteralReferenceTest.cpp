@@ -2,6 +2,7 @@
 // (tests/helpers/LiteralEngine): faster forms (another transform, reassociated sums, FMA)
 // may round differently, but the output must agree within 100 dB SNR on music-like
 // material, for each band and with formants on.
+#include "helpers/EngineDriver.h"
 #include "helpers/LiteralEngine.h"
 #include "helpers/SignalMeasure.h"
 #include "helpers/TestSignals.h"
@@ -42,34 +43,11 @@ double bandEnergy (const std::vector<float>& signal, double lowHz, double highHz
 
 std::vector<float> runEngine (const std::vector<float>& input, float speed, float pitch, float formant)
 {
-    Velmar* engine = nullptr;
-    EXPECT_EQ (createVelmar (&engine, sampleRate, channels), 0);
-    engine->setSpeedPercent (speed);
-    engine->setPitchSemitones (pitch);
-    engine->setFormantSemitones (formant);
-    std::vector<float> output;
-    const auto pull = [&]
-    {
-        const int available = engine->getOutputAvailable();
-        const size_t old = output.size();
-        output.resize (old + (size_t) available * channels);
-        engine->pullOutput (output.data() + old, available);
-    };
-    const int frames = (int) (input.size() / channels);
-    for (int position = 0; position < frames; position += blockFrames)
-    {
-        engine->pushInput (input.data() + (size_t) position * channels, std::min (blockFrames, frames - position), PushOrder::forward);
-        // 0 frames needed: the input held covers the next hop, so process runs on.
-        do
-        {
-            engine->process();
-            pull();
-        } while (engine->getFramesNeeded() == 0);
-    }
-    engine->flush();
-    pull();
-    destroyVelmar (&engine);
-    return output;
+    EngineDriver driver (sampleRate, channels);
+    driver.engine().setSpeedPercent (speed);
+    driver.engine().setPitchSemitones (pitch);
+    driver.engine().setFormantSemitones (formant);
+    return driver.processInBlocks (input, blockFrames);
 }
 
 std::vector<float> runReference (const std::vector<float>& input, float speed, float pitch, float formant)

@@ -2,6 +2,7 @@
 // the SSE2 (or portable) lanes that forcePortable selects. Both must equal the DHT's
 // definition within float rounding, and the whole engine must stay within 100 dB of the
 // literal engine on either path.
+#include "helpers/EngineDriver.h"
 #include "helpers/LiteralEngine.h"
 #include "helpers/SignalMeasure.h"
 #include "helpers/TestSignals.h"
@@ -63,33 +64,11 @@ TEST (TransformPaths, BothMatchTheDefinitionAtEverySize)
 
 std::vector<float> runEngine (const std::vector<float>& input)
 {
-    Velmar* engine = nullptr;
-    EXPECT_EQ (createVelmar (&engine, 44100, 2), 0);
-    engine->setSpeedPercent (80.0f);
-    engine->setPitchSemitones (3.0f);
-    engine->setFormantSemitones (-3.0f);
-    std::vector<float> output;
-    const auto pull = [&]
-    {
-        const int available = engine->getOutputAvailable();
-        const size_t old = output.size();
-        output.resize (old + (size_t) available * 2);
-        engine->pullOutput (output.data() + old, available);
-    };
-    const int frames = (int) (input.size() / 2);
-    for (int position = 0; position < frames; position += 1024)
-    {
-        engine->pushInput (input.data() + (size_t) position * 2, std::min (1024, frames - position), PushOrder::forward);
-        do
-        {
-            engine->process();
-            pull();
-        } while (engine->getFramesNeeded() == 0);
-    }
-    engine->flush();
-    pull();
-    destroyVelmar (&engine);
-    return output;
+    EngineDriver driver (44100, 2);
+    driver.engine().setSpeedPercent (80.0f);
+    driver.engine().setPitchSemitones (3.0f);
+    driver.engine().setFormantSemitones (-3.0f);
+    return driver.processInBlocks (input, 1024);
 }
 
 TEST (TransformPaths, TheEngineOnThePortablePathStaysWithin100DecibelsOfTheLiteralEngine)

@@ -1,5 +1,6 @@
 #include "EngineDriver.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +53,29 @@ std::vector<float> EngineDriver::processAll (const std::vector<float>& input)
 
     const int rest = (int) ((input.size() - position) / (size_t) numChannels);
     handle->pushInput (input.data() + position, rest, PushOrder::forward);
+    handle->flush();
+    pullInto (output);
+    return output;
+}
+
+std::vector<float> EngineDriver::processInBlocks (const std::vector<float>& input, int blockFrames)
+{
+    std::vector<float> output;
+    const int frames = (int) (input.size() / (size_t) numChannels);
+
+    for (int position = 0; position < frames; position += blockFrames)
+    {
+        handle->pushInput (input.data() + (size_t) position * (size_t) numChannels, std::min (blockFrames, frames - position),
+                           PushOrder::forward);
+
+        // 0 frames needed: the input held covers the next hop, so process runs on.
+        do
+        {
+            handle->process();
+            pullInto (output);
+        } while (handle->getFramesNeeded() == 0);
+    }
+
     handle->flush();
     pullInto (output);
     return output;

@@ -23,6 +23,10 @@ public:
     // Runs the whole interleaved input through and returns every output frame, flushed.
     std::vector<float> processAll (const std::vector<float>& input);
 
+    // Runs the whole interleaved input through in blocks of blockFrames, as a caller with a fixed
+    // block size does (processing while the input held covers the next hop), flushed.
+    std::vector<float> processInBlocks (const std::vector<float>& input, int blockFrames);
+
     // Pushes what the engine asks for (taken from input at `position`, which advances) and
     // processes once; the output is appended to `output`. Returns false when the input
     // cannot cover the request.
