@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr int configurationRadioGroup = 11;
+constexpr int configurationRadioGroup = 11;
 }
 
 void MainContentComponent::setUpConfigurations()

@@ -31,18 +31,17 @@ void MainContentComponent::openFileFromChooser()
     if (wildcard.trim().isEmpty())
         wildcard = "*";
 
-    openChooser = std::make_unique<juce::FileChooser> ("Select an audio file...",
-                                                       juce::File::isAbsolutePath (openFolder) ? juce::File (openFolder)
-                                                                                               : juce::File(),
-                                                       wildcard, true);
+    openChooser = std::make_unique<juce::FileChooser> (
+        "Select an audio file...", juce::File::isAbsolutePath (openFolder) ? juce::File (openFolder) : juce::File(),
+        wildcard, true);
     closeSettingsWindows();
 
     openChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser)
                               {
-                                  if (const auto chosen = chooser.getResult(); chosen != juce::File())
-                                      openFile (chosen);
-                              });
+        if (const auto chosen = chooser.getResult(); chosen != juce::File())
+            openFile (chosen);
+    });
 }
 
 bool MainContentComponent::isInterestedInFileDrag (const juce::StringArray& files)

@@ -17,7 +17,8 @@ void MainContentComponent::addLoop()
         return;
 
     const auto rate = player.getWaveSampleRate();
-    const TimeSpan span { SessionPlayback::secondsAt (player.getRangeStart(), rate), SessionPlayback::secondsAt (player.getRangeEnd(), rate) };
+    const TimeSpan span { SessionPlayback::secondsAt (player.getRangeStart(), rate),
+                          SessionPlayback::secondsAt (player.getRangeEnd(), rate) };
 
     if (const auto existing = sessions.get().findLoop (span))
     {
@@ -53,7 +54,8 @@ void MainContentComponent::addMarker()
 
     // Stopped, the needle stands at the range start.
     const auto sample = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();
-    sessions.edit ([&] (Session& session) { session.addMarker (SessionPlayback::secondsAt (sample, player.getWaveSampleRate())); });
+    sessions.edit ([&] (Session& session)
+                   { session.addMarker (SessionPlayback::secondsAt (sample, player.getWaveSampleRate())); });
 }
 
 void MainContentComponent::seekToMarker (int index)

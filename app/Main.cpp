@@ -17,22 +17,16 @@ int main (int argc, char* argv[])
 
     switch (commandLine.action)
     {
-        case CommandLine::Action::printHelp:
-            std::cout << CommandLine::usage();
-            return 0;
+        case CommandLine::Action::printHelp: std::cout << CommandLine::usage(); return 0;
 
-        case CommandLine::Action::printVersion:
-            std::cout << CommandLine::versionLine();
-            return 0;
+        case CommandLine::Action::printVersion: std::cout << CommandLine::versionLine(); return 0;
 
-        case CommandLine::Action::refuse:
-            std::cerr << "velmar: " << commandLine.problem << std::endl;
-            return 1;
+        case CommandLine::Action::refuse: std::cerr << "velmar: " << commandLine.problem << std::endl; return 1;
 
-        case CommandLine::Action::openWindow:
-            break;
+        case CommandLine::Action::openWindow: break;
     }
 
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new VelmarDemoApplication(); };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
+    { return new VelmarDemoApplication(); };
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

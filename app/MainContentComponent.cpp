@@ -5,11 +5,11 @@
 
 namespace
 {
-    const juce::Colour lightGrey { 0xffd3d3d3 };
-    const juce::Colour labelBlue { 0xff64c8e0 };
+const juce::Colour lightGrey { 0xffd3d3d3 };
+const juce::Colour labelBlue { 0xff64c8e0 };
 
-    constexpr int pauseFlashPeriodMs = 300;
-    constexpr int tooltipDelayMs = 1000;
+constexpr int pauseFlashPeriodMs = 300;
+constexpr int tooltipDelayMs = 1000;
 }
 
 MainContentComponent::MainContentComponent (juce::File settingsFolder)
@@ -71,7 +71,8 @@ void MainContentComponent::setUpControls()
     for (auto* toggle : { &loopButton, &naturaliseButton, &freezeButton })
         toggle->setClickingTogglesState (true);
 
-    for (auto [label, text] : { std::pair { &pitchLabel, "pitch" }, { &speedLabel, "speed" }, { &formantLabel, "formant" } })
+    for (auto [label, text] :
+         { std::pair { &pitchLabel, "pitch" }, { &speedLabel, "speed" }, { &formantLabel, "formant" } })
     {
         label->setText (text, juce::dontSendNotification);
         label->setColour (juce::Label::textColourId, labelBlue);
@@ -127,10 +128,10 @@ void MainContentComponent::setUpControls()
 void MainContentComponent::setUpShortcuts()
 {
     const std::pair<juce::Button*, int> shortcuts[] = {
-        { &openButton, 'o' },     { &playButton, juce::KeyPress::spaceKey },
-        { &pauseButton, 'p' },    { &settingsButton, 'a' },
-        { &freezeButton, 'f' },   { &naturaliseButton, 'n' },
-        { &streamButton, 's' },   { &resetButton, 'r' },
+        { &openButton, 'o' },   { &playButton, juce::KeyPress::spaceKey },
+        { &pauseButton, 'p' },  { &settingsButton, 'a' },
+        { &freezeButton, 'f' }, { &naturaliseButton, 'n' },
+        { &streamButton, 's' }, { &resetButton, 'r' },
         { &loopButton, 'l' },
     };
 
@@ -141,8 +142,8 @@ void MainContentComponent::setUpShortcuts()
 void MainContentComponent::addChildrenInOrder()
 {
     const std::pair<juce::Component*, int> rowButtons[] = {
-        { &openButton, 60 },       { &playButton, 88 },    { &pauseButton, 40 }, { &settingsButton, 80 },
-        { &loopButton, 60 },       { &naturaliseButton, 100 }, { &freezeButton, 60 }, { &resetButton, 60 },
+        { &openButton, 60 }, { &playButton, 88 },        { &pauseButton, 40 },  { &settingsButton, 80 },
+        { &loopButton, 60 }, { &naturaliseButton, 100 }, { &freezeButton, 60 }, { &resetButton, 60 },
     };
 
     for (auto [button, width] : rowButtons)
@@ -154,8 +155,8 @@ void MainContentComponent::addChildrenInOrder()
     // Later children lie above earlier ones: each slider must sit above its label to get
     // the mouse where they overlap.
     for (auto* child : std::initializer_list<juce::Component*> { &speedLabel, &formantLabel, &pitchLabel, &pitchSlider,
-                                                                  &formantSlider, &speedSlider, &saveOutputButton,
-                                                                  &streamButton, &waveform })
+                                                                 &formantSlider, &speedSlider, &saveOutputButton,
+                                                                 &streamButton, &waveform })
         addAndMakeVisible (child);
 
     // Over the overview while a file loads, hidden otherwise.
@@ -201,8 +202,8 @@ void MainContentComponent::paint (juce::Graphics& g)
     const auto height = (float) getHeight();
     const auto gradientTop = height - juce::jmin (height, 200.0f);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c465a), 0.0f, gradientTop,
-                                             juce::Colour (0xff000010), 0.0f, gradientTop + 232.0f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c465a), 0.0f, gradientTop, juce::Colour (0xff000010),
+                                             0.0f, gradientTop + 232.0f, false));
     g.fillAll();
 }
 
@@ -238,5 +239,6 @@ void MainContentComponent::timerCallback()
         return;
 
     ++pauseFlashCount;
-    pauseButton.setColour (juce::TextButton::buttonOnColourId, (pauseFlashCount % 2 != 0) ? Palette::pauseFlashOdd : Palette::pauseFlashEven);
+    pauseButton.setColour (juce::TextButton::buttonOnColourId,
+                           (pauseFlashCount % 2 != 0) ? Palette::pauseFlashOdd : Palette::pauseFlashEven);
 }

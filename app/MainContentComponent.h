@@ -216,7 +216,8 @@ private:
     juce::TextButton addLoopButton { "add loop" };
     juce::TextButton practiceButton { "practice" };
     SessionOverlay sessionOverlay;
-    SessionKeeper sessions { persistence.getFolder(), properties, [this] { return captureControls(); }, [this] { sessionEdited(); } };
+    SessionKeeper sessions { persistence.getFolder(), properties, [this] { return captureControls(); },
+                             [this] { sessionEdited(); } };
     SessionKeys sessionKeys { [this] (int index) { playLoop (index); }, [this] { addMarker(); } };
     std::unique_ptr<juce::FileChooser> sessionChooser;
     std::unique_ptr<PracticeWindow> practiceWindow;

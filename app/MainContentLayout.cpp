@@ -27,7 +27,8 @@ void placeRowName (juce::Label& name, const juce::Slider& slider, juce::Rectangl
     const auto preferredRight = windowWidth / 2 - 50;
 
     const auto left = juce::jmax (0, windowWidth / 2 - 170, freeLeft);
-    const auto right = juce::jmin (juce::jmax (preferredRight, freeLeft + border + juce::roundToInt (textWidth)), freeRight);
+    const auto right = juce::jmin (juce::jmax (preferredRight, freeLeft + border + juce::roundToInt (textWidth)),
+                                   freeRight);
     const auto width = juce::jmax (0, right - left);
 
     name.setBounds (left, row.getY() + 14, width, row.getHeight());
@@ -43,8 +44,9 @@ void MainContentComponent::resized()
     auto controlArea = area.removeFromBottom (260);
 
     waveform.setBounds (area.reduced (4));
-    loadProgress.setBounds (waveform.getBounds().withSizeKeepingCentre (juce::jmin (waveform.getWidth(), ProgressPanel::preferredWidth),
-                                                                         juce::jmin (waveform.getHeight(), ProgressPanel::preferredHeight)));
+    loadProgress.setBounds (
+        waveform.getBounds().withSizeKeepingCentre (juce::jmin (waveform.getWidth(), ProgressPanel::preferredWidth),
+                                                    juce::jmin (waveform.getHeight(), ProgressPanel::preferredHeight)));
 
     controlArea.removeFromBottom (8);
     controlArea.removeFromTop (8);

@@ -11,9 +11,11 @@ const juce::Colour emptyListText { 0xff8899aa };
 class NamedItemList::Row final : public juce::Component
 {
 public:
-    explicit Row (NamedItemList& owner) : list (owner)
+    explicit Row (NamedItemList& owner)
+        : list (owner)
     {
-        for (auto* child : std::initializer_list<juce::Component*> { &goButton, &name, &detail, &renameButton, &deleteButton })
+        for (auto* child :
+             std::initializer_list<juce::Component*> { &goButton, &name, &detail, &renameButton, &deleteButton })
             addAndMakeVisible (child);
 
         name.setEditable (false, true, false);
@@ -63,11 +65,12 @@ public:
 private:
     void later (const std::function<void (int)>& action) const
     {
-        juce::MessageManager::callAsync ([owner = juce::Component::SafePointer<NamedItemList> (&list), action, row = index]
-                                         {
-                                             if (owner != nullptr && row < (int) owner->items.size())
-                                                 action (row);
-                                         });
+        juce::MessageManager::callAsync (
+            [owner = juce::Component::SafePointer<NamedItemList> (&list), action, row = index]
+            {
+            if (owner != nullptr && row < (int) owner->items.size())
+                action (row);
+        });
     }
 
     NamedItemList& list;
@@ -75,7 +78,8 @@ private:
 };
 
 NamedItemList::NamedItemList (const juce::String& textWhenEmpty, Actions actionsToUse)
-    : emptyText (textWhenEmpty), actions (std::move (actionsToUse))
+    : emptyText (textWhenEmpty),
+      actions (std::move (actionsToUse))
 {
     list.setModel (this);
     list.setRowHeight (rowHeight);

@@ -8,8 +8,7 @@
 // A list of named things (the loops, the markers) in the practice window. Each row has a button
 // that goes to the item, its name, a detail (where it lies), and buttons to rename it (or a
 // double-click on the name) and to delete it. Message thread.
-class NamedItemList final : public juce::Component,
-                            private juce::ListBoxModel
+class NamedItemList final : public juce::Component, private juce::ListBoxModel
 {
 public:
     struct Item

@@ -6,10 +6,10 @@
 
 namespace
 {
-    juce::int64 sampleAtPixel (double pixel, juce::int64 waveLength, int width)
-    {
-        return (juce::int64) (pixel * (double) waveLength / (double) width);
-    }
+juce::int64 sampleAtPixel (double pixel, juce::int64 waveLength, int width)
+{
+    return (juce::int64) (pixel * (double) waveLength / (double) width);
+}
 }
 
 void MainContentComponent::mouseDown (const juce::MouseEvent& e)
@@ -34,8 +34,8 @@ void MainContentComponent::handleOverviewPress (const juce::MouseEvent& e, bool 
     const auto bounds = waveform.getBounds();
     const auto left = bounds.getX(), top = bounds.getY();
 
-    const bool inside = left - 4 <= x && x < left + juce::jmax (bounds.getWidth() + 8, 0) - 4
-                        && top <= y && y < top + juce::jmax (bounds.getHeight(), 0);
+    const bool inside = left - 4 <= x && x < left + juce::jmax (bounds.getWidth() + 8, 0) - 4 && top <= y
+                        && y < top + juce::jmax (bounds.getHeight(), 0);
 
     // A zero-width overview maps no pixel to a sample.
     const auto w = juce::jmax (bounds.getWidth(), 0);

@@ -2,7 +2,10 @@
 
 #include "SettingsFileReader.h"
 
-Persistence::Persistence (juce::File folderToUse) : folder (std::move (folderToUse)) {}
+Persistence::Persistence (juce::File folderToUse)
+    : folder (std::move (folderToUse))
+{
+}
 
 juce::File Persistence::defaultFolder()
 {

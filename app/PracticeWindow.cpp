@@ -24,20 +24,24 @@ PracticePanel::PracticePanel (MainContentComponent& owner)
     : content (owner),
       loops ("No loops yet: mark a range on the overview and press \"add loop\".",
              { [this] (int i) { content.playLoop (i); },
-               [this] (int i, const juce::String& name) { content.editSession ([=] (Session& s) { s.loops[(size_t) i].name = name; }); },
+               [this] (int i, const juce::String& name) {
+    content.editSession ([=] (Session& s) { s.loops[(size_t) i].name = name; });
+              },
                [this] (int i) { content.editSession ([=] (Session& s) { s.loops.erase (s.loops.begin() + i); }); } }),
-      markers ("No markers yet: press M while it plays.",
-               { [this] (int i) { content.seekToMarker (i); },
-                 [this] (int i, const juce::String& name) { content.editSession ([=] (Session& s) { s.markers[(size_t) i].name = name; }); },
-                 [this] (int i) { content.editSession ([=] (Session& s) { s.markers.erase (s.markers.begin() + i); }); } }),
-      trainer ([this] (const TrainerSettings& settings) { content.setTrainerSettings (settings); },
-               [this] (bool on) { content.setTraining (on); })
+markers ("No markers yet: press M while it plays.",
+         { [this] (int i) { content.seekToMarker (i); },
+           [this] (int i, const juce::String& name)
+           { content.editSession ([=] (Session& s) { s.markers[(size_t) i].name = name; }); },
+           [this] (int i) { content.editSession ([=] (Session& s) { s.markers.erase (s.markers.begin() + i); }); } }),
+trainer ([this] (const TrainerSettings& settings) { content.setTrainerSettings (settings); },
+         [this] (bool on) { content.setTraining (on); })
 {
     rememberToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xffd3d3d3));
     rememberToggle.setTooltip ("Restore each file's loops, markers and settings when it is opened again");
     rememberToggle.onClick = [this] { content.setRememberingSessions (rememberToggle.getToggleState()); };
 
-    for (auto [label, text] : { std::pair { &loopsHeading, "Loops (keys 1 to 9)" }, { &markersHeading, "Markers (key M)" },
+    for (auto [label, text] : { std::pair { &loopsHeading, "Loops (keys 1 to 9)" },
+                                { &markersHeading, "Markers (key M)" },
                                 { &trainerHeading, "Speed trainer" } })
     {
         label->setText (text, juce::dontSendNotification);
@@ -54,9 +58,9 @@ PracticePanel::PracticePanel (MainContentComponent& owner)
     exportButton.onClick = [this] { content.exportSessionFromChooser(); };
     importButton.onClick = [this] { content.importSessionFromChooser(); };
 
-    for (auto* child : std::initializer_list<juce::Component*> { &rememberToggle, &loopsHeading, &addLoopButton, &loops,
-                                                                  &markersHeading, &addMarkerButton, &markers, &trainerHeading,
-                                                                  &trainer, &exportButton, &importButton })
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &rememberToggle, &loopsHeading, &addLoopButton, &loops, &markersHeading, &addMarkerButton, &markers,
+             &trainerHeading, &trainer, &exportButton, &importButton })
         addAndMakeVisible (child);
 
     setSize (preferredWidth, preferredHeight);
@@ -84,7 +88,8 @@ void PracticePanel::refresh()
 
     const auto hasFile = content.getSessions().hasFile();
 
-    for (auto* needsFile : std::initializer_list<juce::Component*> { &addLoopButton, &addMarkerButton, &exportButton, &importButton, &trainer })
+    for (auto* needsFile : std::initializer_list<juce::Component*> { &addLoopButton, &addMarkerButton, &exportButton,
+                                                                     &importButton, &trainer })
         needsFile->setEnabled (hasFile);
 }
 
@@ -101,8 +106,8 @@ void PracticePanel::resized()
 
     const auto listHeight = (area.getHeight() - 3 * 30 - TrainerPanel::preferredHeight - 40) / 2;
 
-    for (auto [heading, button, list] : { std::tuple { &loopsHeading, &addLoopButton, &loops },
-                                          { &markersHeading, &addMarkerButton, &markers } })
+    for (auto [heading, button, list] :
+         { std::tuple { &loopsHeading, &addLoopButton, &loops }, { &markersHeading, &addMarkerButton, &markers } })
     {
         auto header = area.removeFromTop (30);
         button->setBounds (header.removeFromRight (110).reduced (0, 3));
@@ -120,7 +125,8 @@ void PracticePanel::resized()
 }
 
 PracticeWindow::PracticeWindow (MainContentComponent& content)
-    : juce::DocumentWindow ("Practice", windowBackground, juce::DocumentWindow::closeButton), panel (content)
+    : juce::DocumentWindow ("Practice", windowBackground, juce::DocumentWindow::closeButton),
+      panel (content)
 {
     // The main window's colours, so that a switched-on button looks the same in both.
     setLookAndFeel (&content.getLookAndFeel());

@@ -18,24 +18,25 @@ void MainContentComponent::saveOutputClicked()
     closeSettingsWindows();
 
     saveChooser = makeSaveChooser (OutputFormat::fileWildcard());
-    saveChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (
-                                  const juce::FileChooser& chooser)
-                              {
-                                  const auto file = chooser.getResult();
+    saveChooser->launchAsync (
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+            | juce::FileBrowserComponent::warnAboutOverwriting,
+        [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (const juce::FileChooser& chooser)
+        {
+        const auto file = chooser.getResult();
 
-                                  if (file == juce::File())
-                                      return;
+        if (file == juce::File())
+            return;
 
-                                  // The dialog is still on screen while this runs; a progress window
-                                  // opened from here would come up behind it.
-                                  juce::MessageManager::callAsync ([safeThis, file]
-                                                                   {
-                                                                       if (safeThis != nullptr)
-                                                                           safeThis->renderToFile (file);
-                                                                   });
-                              });
+        // The dialog is still on screen while this runs; a progress window
+        // opened from here would come up behind it.
+        juce::MessageManager::callAsync (
+            [safeThis, file]
+            {
+            if (safeThis != nullptr)
+                safeThis->renderToFile (file);
+        });
+        });
 }
 
 bool MainContentComponent::renderToFile (const juce::File& chosen)
@@ -60,9 +61,9 @@ bool MainContentComponent::renderToFile (const juce::File& chosen)
     // The transport stays stopped and nothing is recorded live meanwhile: only this button says
     // what is going on.
     saveOutputButton.setButtonText ("saving...");
-    renderProgress = std::make_unique<ProgressWindow> ("Saving audio...", "Saving " + file.getFileName(), *this,
-                                                       [this] { return player.getRenderProgress(); },
-                                                       [this] { player.cancelRender(); });
+    renderProgress = std::make_unique<ProgressWindow> (
+        "Saving audio...", "Saving " + file.getFileName(), *this, [this] { return player.getRenderProgress(); },
+        [this] { player.cancelRender(); });
     return true;
 }
 

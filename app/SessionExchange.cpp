@@ -50,9 +50,10 @@ bool MainContentComponent::importSession (const juce::File& file)
     player.stopTrainer();
     sessions.replace (*checked.session);
     showControls (checked.session->sound);
-    showNotice (checked.notice.isNotEmpty() ? checked.notice
-                                            : "Imported " + file.getFileName() + ": " + countOf (checked.session->loops.size(), "loop")
-                                                  + " and " + countOf (checked.session->markers.size(), "marker"));
+    showNotice (checked.notice.isNotEmpty()
+                    ? checked.notice
+                    : "Imported " + file.getFileName() + ": " + countOf (checked.session->loops.size(), "loop")
+                          + " and " + countOf (checked.session->markers.size(), "marker"));
     return true;
 }
 
@@ -62,19 +63,21 @@ void MainContentComponent::exportSessionFromChooser()
         return;
 
     const auto saveFolder = properties.getValue (Persistence::saveFolderKey, {});
-    const auto folder = juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : player.getCurrentFile().getParentDirectory();
+    const auto folder = juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder)
+                                                                : player.getCurrentFile().getParentDirectory();
 
-    sessionChooser = std::make_unique<juce::FileChooser> ("Export the session as...",
-                                                          folder.getChildFile (player.getCurrentFile().getFileNameWithoutExtension()
-                                                                               + SessionFile::extension),
-                                                          juce::String ("*") + SessionFile::extension, true);
-    sessionChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                     | juce::FileBrowserComponent::warnAboutOverwriting,
-                                 [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (const juce::FileChooser& chooser)
-                                 {
-                                     if (const auto file = chooser.getResult(); safeThis != nullptr && file != juce::File())
-                                         safeThis->exportSession (file);
-                                 });
+    sessionChooser = std::make_unique<juce::FileChooser> (
+        "Export the session as...",
+        folder.getChildFile (player.getCurrentFile().getFileNameWithoutExtension() + SessionFile::extension),
+        juce::String ("*") + SessionFile::extension, true);
+    sessionChooser->launchAsync (
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+            | juce::FileBrowserComponent::warnAboutOverwriting,
+        [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (const juce::FileChooser& chooser)
+        {
+        if (const auto file = chooser.getResult(); safeThis != nullptr && file != juce::File())
+            safeThis->exportSession (file);
+        });
 }
 
 void MainContentComponent::importSessionFromChooser()
@@ -84,13 +87,14 @@ void MainContentComponent::importSessionFromChooser()
 
     const auto saveFolder = properties.getValue (Persistence::saveFolderKey, {});
 
-    sessionChooser = std::make_unique<juce::FileChooser> ("Import a session...",
-                                                          juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : juce::File(),
-                                                          juce::String ("*") + SessionFile::extension, true);
-    sessionChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (const juce::FileChooser& chooser)
-                                 {
-                                     if (const auto file = chooser.getResult(); safeThis != nullptr && file != juce::File())
-                                         safeThis->importSession (file);
-                                 });
+    sessionChooser = std::make_unique<juce::FileChooser> (
+        "Import a session...", juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : juce::File(),
+        juce::String ("*") + SessionFile::extension, true);
+    sessionChooser->launchAsync (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (const juce::FileChooser& chooser)
+        {
+        if (const auto file = chooser.getResult(); safeThis != nullptr && file != juce::File())
+            safeThis->importSession (file);
+        });
 }

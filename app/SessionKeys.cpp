@@ -1,7 +1,8 @@
 #include "SessionKeys.h"
 
 SessionKeys::SessionKeys (std::function<void (int)> playLoopAt, std::function<void()> addMarkerHere)
-    : playLoop (std::move (playLoopAt)), addMarker (std::move (addMarkerHere))
+    : playLoop (std::move (playLoopAt)),
+      addMarker (std::move (addMarkerHere))
 {
 }
 

@@ -103,9 +103,11 @@ SessionOverlay::Marks MainContentComponent::currentMarks() const
     for (size_t i = 0; i < session.loops.size(); ++i)
     {
         const auto& loop = session.loops[i];
-        const auto start = SessionPlayback::sampleAt (loop.span.start, rate), end = SessionPlayback::sampleAt (loop.span.end, rate);
+        const auto start = SessionPlayback::sampleAt (loop.span.start, rate),
+                   end = SessionPlayback::sampleAt (loop.span.end, rate);
         const auto key = i < 9 ? juce::String ((int) i + 1) + "  " : juce::String();
-        marks.spans.push_back ({ key + loop.name, start, end, start == player.getRangeStart() && end == player.getRangeEnd() });
+        marks.spans.push_back (
+            { key + loop.name, start, end, start == player.getRangeStart() && end == player.getRangeEnd() });
     }
 
     for (const auto& marker : session.markers)

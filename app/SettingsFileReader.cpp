@@ -64,7 +64,8 @@ bool hasOnlyShortReferences (const juce::String& text)
 
         int length = 0;
 
-        while (length <= longestName && (juce::CharacterFunctions::isLetterOrDigit (p[length + 1]) || p[length + 1] == '#'))
+        while (length <= longestName
+               && (juce::CharacterFunctions::isLetterOrDigit (p[length + 1]) || p[length + 1] == '#'))
             ++length;
 
         if (length == 0 || length > longestName || p[length + 1] != ';')
@@ -77,7 +78,7 @@ bool hasOnlyShortReferences (const juce::String& text)
 juce::File asideName (const juce::File& file)
 {
     return file.getParentDirectory().getNonexistentChildFile (file.getFileName(), SettingsFileReader::damagedSuffix,
-                                                             false);
+                                                              false);
 }
 } // namespace
 
@@ -121,7 +122,8 @@ std::unique_ptr<juce::XmlElement> SettingsFileReader::read (const juce::File& fi
     const auto aside = asideName (file);
     const auto kept = file.moveFileTo (aside);
     std::cerr << "Velmar: " << file.getFullPathName() << " " << problem << "; using the defaults"
-              << (kept ? " (the file is kept as " + aside.getFileName() + ")" : juce::String (" (it could not be renamed)"))
+              << (kept ? " (the file is kept as " + aside.getFileName() + ")"
+                       : juce::String (" (it could not be renamed)"))
               << std::endl;
     return nullptr;
 }

@@ -4,8 +4,8 @@
 void MainContentComponent::showAudioSettings()
 {
     closeSettingsWindows();
-    settingsWindows.add (DeviceWindow::open (deviceManager, [this] { persistence.saveDeviceSettings (deviceManager); },
-                                             appLookAndFeel));
+    settingsWindows.add (DeviceWindow::open (
+        deviceManager, [this] { persistence.saveDeviceSettings (deviceManager); }, appLookAndFeel));
 }
 
 void MainContentComponent::closeSettingsWindows()

@@ -13,10 +13,9 @@ std::unique_ptr<juce::FileChooser> MainContentComponent::makeSaveChooser (const 
 {
     // An empty (or unusable) folder leaves the starting folder to the dialog.
     const auto saveFolder = properties.getValue (Persistence::saveFolderKey, {});
-    return std::make_unique<juce::FileChooser> ("Select a file to SAVE to...",
-                                                juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : juce::File(),
-                                                patterns,
-                                                true);
+    return std::make_unique<juce::FileChooser> (
+        "Select a file to SAVE to...", juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : juce::File(),
+        patterns, true);
 }
 
 void MainContentComponent::streamButtonClicked()
@@ -39,9 +38,9 @@ void MainContentComponent::streamButtonClicked()
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
                               [this] (const juce::FileChooser& chooser)
                               {
-                                  if (const auto file = chooser.getResult(); file != juce::File())
-                                      startStream (file);
-                              });
+        if (const auto file = chooser.getResult(); file != juce::File())
+            startStream (file);
+    });
 }
 
 bool MainContentComponent::startStream (const juce::File& file)
@@ -89,7 +88,8 @@ void MainContentComponent::streamClosed (const juce::File& file, juce::int64 los
     if (lostSamples <= 0)
         return;
 
-    const auto seconds = (double) lostSamples / juce::jmax (1.0, player.getOutputSampleRate().value_or (player.getWaveSampleRate()));
+    const auto seconds = (double) lostSamples
+                         / juce::jmax (1.0, player.getOutputSampleRate().value_or (player.getWaveSampleRate()));
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Recording incomplete",
                                             "The disk could not keep up with the stream: " + juce::String (seconds, 1)
                                                 + " s of the playback are missing from\n" + file.getFullPathName(),

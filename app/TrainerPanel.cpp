@@ -9,23 +9,31 @@ constexpr int rowHeight = 26;
 }
 
 TrainerPanel::TrainerPanel (std::function<void (const TrainerSettings&)> onChange, std::function<void (bool)> onSwitch)
-    : settingsChanged (std::move (onChange)), switched (std::move (onSwitch))
+    : settingsChanged (std::move (onChange)),
+      switched (std::move (onSwitch))
 {
     using T = TrainerSettings;
-    addField ("from %", T::slowestPercent, T::fastestPercent, 0.5, [] (const T& t) { return t.startPercent; },
-              [] (T& t, double v) { t.startPercent = v; });
-    addField ("to %", T::slowestPercent, T::fastestPercent, 0.5, [] (const T& t) { return t.targetPercent; },
-              [] (T& t, double v) { t.targetPercent = v; });
-    addField ("step %", T::smallestStep, T::largestStep, 0.5, [] (const T& t) { return t.stepPercent; },
-              [] (T& t, double v) { t.stepPercent = v; });
-    addField ("passes/step", 1, T::mostPassesPerStep, 1, [] (const T& t) { return (double) t.passesPerStep; },
-              [] (T& t, double v) { t.passesPerStep = juce::roundToInt (v); });
-    addField ("gap s", 0, T::longestGapSeconds, 0.05, [] (const T& t) { return t.gapSeconds; },
-              [] (T& t, double v) { t.gapSeconds = v; });
-    addField ("clicks", 0, T::mostCountInClicks, 1, [] (const T& t) { return (double) t.countInClicks; },
-              [] (T& t, double v) { t.countInClicks = juce::roundToInt (v); });
-    addField ("BPM", T::slowestBpm, T::fastestBpm, 1, [] (const T& t) { return t.countInBpm; },
-              [] (T& t, double v) { t.countInBpm = v; });
+    addField (
+        "from %", T::slowestPercent, T::fastestPercent, 0.5, [] (const T& t) { return t.startPercent; },
+        [] (T& t, double v) { t.startPercent = v; });
+    addField (
+        "to %", T::slowestPercent, T::fastestPercent, 0.5, [] (const T& t) { return t.targetPercent; },
+        [] (T& t, double v) { t.targetPercent = v; });
+    addField (
+        "step %", T::smallestStep, T::largestStep, 0.5, [] (const T& t) { return t.stepPercent; },
+        [] (T& t, double v) { t.stepPercent = v; });
+    addField (
+        "passes/step", 1, T::mostPassesPerStep, 1, [] (const T& t) { return (double) t.passesPerStep; },
+        [] (T& t, double v) { t.passesPerStep = juce::roundToInt (v); });
+    addField (
+        "gap s", 0, T::longestGapSeconds, 0.05, [] (const T& t) { return t.gapSeconds; },
+        [] (T& t, double v) { t.gapSeconds = v; });
+    addField (
+        "clicks", 0, T::mostCountInClicks, 1, [] (const T& t) { return (double) t.countInClicks; },
+        [] (T& t, double v) { t.countInClicks = juce::roundToInt (v); });
+    addField (
+        "BPM", T::slowestBpm, T::fastestBpm, 1, [] (const T& t) { return t.countInBpm; },
+        [] (T& t, double v) { t.countInBpm = v; });
 
     everyRepeat.setColour (juce::ToggleButton::textColourId, labelColour);
     everyRepeat.setTooltip ("Count in again before every repeat, after the gap");
@@ -44,7 +52,8 @@ TrainerPanel::TrainerPanel (std::function<void (const TrainerSettings&)> onChang
 }
 
 void TrainerPanel::addField (const juce::String& text, double low, double high, double interval,
-                             std::function<double (const TrainerSettings&)> read, std::function<void (TrainerSettings&, double)> write)
+                             std::function<double (const TrainerSettings&)> read,
+                             std::function<void (TrainerSettings&, double)> write)
 {
     auto field = std::make_unique<Field>();
     field->label.setText (text, juce::dontSendNotification);
@@ -97,11 +106,13 @@ void TrainerPanel::showProgress (const PassInterlude::Progress& progress)
 
     switch (progress.phase)
     {
-        case PassInterlude::Phase::waiting:    text = "ready: starts with play at " + speed; break;
+        case PassInterlude::Phase::waiting: text = "ready: starts with play at " + speed; break;
         case PassInterlude::Phase::countingIn: text = "counting in, then pass 1 at " + speed; break;
-        case PassInterlude::Phase::between:    text = "gap, then pass " + juce::String (progress.pass) + " at " + speed; break;
+        case PassInterlude::Phase::between:
+            text = "gap, then pass " + juce::String (progress.pass) + " at " + speed;
+            break;
         case PassInterlude::Phase::playing:
-        case PassInterlude::Phase::tail:       text = "pass " + juce::String (progress.pass) + " at " + speed; break;
+        case PassInterlude::Phase::tail: text = "pass " + juce::String (progress.pass) + " at " + speed; break;
     }
 
     status.setText (text + (progress.atTarget && progress.phase != PassInterlude::Phase::waiting ? " (target)" : ""),

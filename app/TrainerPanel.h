@@ -40,7 +40,8 @@ private:
     };
 
     void addField (const juce::String& text, double low, double high, double interval,
-                   std::function<double (const TrainerSettings&)> read, std::function<void (TrainerSettings&, double)> write);
+                   std::function<double (const TrainerSettings&)> read,
+                   std::function<void (TrainerSettings&, double)> write);
 
     std::function<void (const TrainerSettings&)> settingsChanged;
     std::function<void (bool)> switched;

@@ -4,9 +4,18 @@
 #include "CommandLine.h"
 #include "MainContentComponent.h"
 
-const juce::String VelmarDemoApplication::getApplicationName() { return "Velmar"; }
-const juce::String VelmarDemoApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
-bool VelmarDemoApplication::moreThanOneInstanceAllowed() { return true; }
+const juce::String VelmarDemoApplication::getApplicationName()
+{
+    return "Velmar";
+}
+const juce::String VelmarDemoApplication::getApplicationVersion()
+{
+    return JUCE_APPLICATION_VERSION_STRING;
+}
+bool VelmarDemoApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
 
 void VelmarDemoApplication::initialise (const juce::String&)
 {

@@ -50,7 +50,8 @@ int main()
 {
     behaveAsStandaloneApplication();
     juce::ScopedJuceInitialiser_GUI framework;
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmar-bench", {}, false);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("velmar-bench", {}, false);
     folder.createDirectory();
 
     {
@@ -113,8 +114,7 @@ int main()
 
         std::sort (seconds.begin(), seconds.end());
         const auto blockDuration = blockSize / sampleRate;
-        const auto report = [&] (const char* name, double value)
-        {
+        const auto report = [&] (const char* name, double value) {
             std::printf ("  %-7s %8.1f us  %6.2f %% of the block\n", name, value * 1.0e6, 100.0 * value / blockDuration);
         };
 

@@ -36,7 +36,7 @@ constexpr int rounds = 5;
 struct Setting
 {
     const char* name;
-    double speed;          // playback speed factor
+    double speed; // playback speed factor
     double pitchSemitones;
     double formantSemitones;
 };
@@ -135,9 +135,8 @@ double runRubberBand (const Setting& setting, const std::vector<std::vector<floa
     using RubberBand::RubberBandStretcher;
     const auto formants = setting.formantSemitones != 0.0 ? RubberBandStretcher::OptionFormantPreserved
                                                           : RubberBandStretcher::OptionFormantShifted;
-    const auto options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever
-                       | formants
-                       | (finer ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster);
+    const auto options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever | formants
+                         | (finer ? RubberBandStretcher::OptionEngineFiner : RubberBandStretcher::OptionEngineFaster);
     RubberBandStretcher stretcher (sampleRate, numChannels, options, 1.0 / setting.speed,
                                    std::pow (2.0, setting.pitchSemitones / 12.0));
     stretcher.setMaxProcessSize (blockFrames);
@@ -197,7 +196,8 @@ enum class FloorKind
 // so the timed loop only executes plans: no copies, and the data never grows.
 struct FloorPlans
 {
-    FloorPlans (int length, FloorKind kind, const std::vector<float>& noise) : length (length)
+    FloorPlans (int length, FloorKind kind, const std::vector<float>& noise)
+        : length (length)
     {
         real = fftwf_alloc_real ((size_t) length);
         realOut = fftwf_alloc_real ((size_t) length);
@@ -246,10 +246,12 @@ struct Floor
 {
     Floor (const VelmarRun& run, FloorKind kind)
         : noise (TestSignals::noise (4 * run.fftSize + 4, 0.5f, 9)),
-          main (run.fftSize, kind, noise), bass (2 * run.fftSize, kind, noise),
+          main (run.fftSize, kind, noise),
+          bass (2 * run.fftSize, kind, noise),
           // Every analysis and every sounding synthesis step transforms both bands, so half
           // of each count is of length N and half of length 2N.
-          forwardEach (run.forwardTransforms / 2), inverseEach (run.inverseTransforms / 2)
+          forwardEach (run.forwardTransforms / 2),
+          inverseEach (run.inverseTransforms / 2)
     {
     }
 
@@ -320,23 +322,36 @@ int main (int argc, char** argv)
                  "Velmar A: one engine at the setting. Velmar A+B: the pair the app and velmar-render run,\n"
                  "B at the same speed with pitch and formant 0. Rubber Band keeps formants only where\n"
                  "Velmar shifts them. The FFTW floor: full-length FFTW transforms, as many of each size as\n"
-                 "Velmar A ran (out of place, input preserved, no copies in the timed loop).\n\n", rounds);
+                 "Velmar A ran (out of place, input preserved, no copies in the timed loop).\n\n",
+                 rounds);
 
     for (const auto& setting : settings)
     {
         const VelmarRun counts = runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material);
         const Floor halfcomplex (counts, FloorKind::halfcomplex), complexBins (counts, FloorKind::complexBins);
 
-        enum { velmarA, velmarAB, floorR2r, floorR2c, rubberR2, rubberR3, soundTouch, contenderCount };
+        enum
+        {
+            velmarA,
+            velmarAB,
+            floorR2r,
+            floorR2c,
+            rubberR2,
+            rubberR3,
+            soundTouch,
+            contenderCount
+        };
         Times times[contenderCount];
         const int contenders = withPeers ? contenderCount : soundTouch - 2;
         const auto runOne = [&] (int which) -> double
         {
             switch (which)
             {
-                case velmarA: return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds;
-                case velmarAB: return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds
-                                      + runVelmar (setting.speed, 0.0, 0.0, material).seconds;
+                case velmarA:
+                    return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds;
+                case velmarAB:
+                    return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds
+                           + runVelmar (setting.speed, 0.0, 0.0, material).seconds;
                 case floorR2r: return halfcomplex.time();
                 case floorR2c: return complexBins.time();
                 case rubberR2: return runRubberBand (setting, channels, false);
@@ -364,8 +379,8 @@ int main (int argc, char** argv)
         }
         printRow ("FFTW floor, r2r halfcomplex", times[floorR2r], a);
         printRow ("FFTW floor, r2c / c2r", times[floorR2c], a);
-        std::printf ("  Velmar A / FFTW r2c floor: %.2f (best against best %.2f)\n\n",
-                     a / times[floorR2c].median(), times[velmarA].best() / times[floorR2c].best());
+        std::printf ("  Velmar A / FFTW r2c floor: %.2f (best against best %.2f)\n\n", a / times[floorR2c].median(),
+                     times[velmarA].best() / times[floorR2c].best());
     }
     return 0;
 }

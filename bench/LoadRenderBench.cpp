@@ -95,7 +95,8 @@ ProcessRun runProcess (const juce::StringArray& command)
 class PacedDevice
 {
 public:
-    explicit PacedDevice (Player& playerToCall) : player (playerToCall)
+    explicit PacedDevice (Player& playerToCall)
+        : player (playerToCall)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -123,9 +124,11 @@ private:
         {
             const auto start = Clock::now();
             player.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, blockSize));
-            const auto took = (long long) std::chrono::duration_cast<std::chrono::microseconds> (Clock::now() - start).count();
+            const auto took = (long long) std::chrono::duration_cast<std::chrono::microseconds> (Clock::now() - start)
+                                  .count();
 
-            for (auto worst = worstMicroseconds.load(); took > worst && ! worstMicroseconds.compare_exchange_weak (worst, took);)
+            for (auto worst = worstMicroseconds.load();
+                 took > worst && ! worstMicroseconds.compare_exchange_weak (worst, took);)
             {
             }
 
@@ -154,8 +157,9 @@ void tenMinutes (const juce::File& folder)
 
     std::printf ("Load and render of %d minutes of stereo %.0f Hz 16-bit WAV (best of %d)\n", minutes, fileRate, runs);
 
-    const auto loadTime = bestTime ([&]
-    {
+    const auto loadTime = bestTime (
+        [&]
+        {
         Player player;
         player.setOutputSampleRate (outputRate);
         return player.loadNow (input).wasOk();
@@ -163,15 +167,15 @@ void tenMinutes (const juce::File& folder)
     std::printf ("  player: decode + Lagrange resample to %.0f Hz    %7.2f s\n", outputRate, loadTime);
 
     const auto converted = folder.getChildFile ("sox-48k.wav");
-    const auto soxTime = bestTime ([&]
-    {
+    const auto soxTime = bestTime (
+        [&] {
         return runProcess ({ "/usr/bin/sox", input.getFullPathName(), "-r", "48000", converted.getFullPathName() }).ok;
     });
     std::printf ("  sox in.wav -r 48000 out.wav (writes the file too)  %7.2f s\n", soxTime);
 
     const auto rendered = folder.getChildFile ("rendered.wav");
-    const auto render = runProcess ({ VELMAR_RENDER_PATH, input.getFullPathName(), rendered.getFullPathName(), "--speed", "80",
-                                      "--pitch", "3", "--formant", "-3", "--quiet" });
+    const auto render = runProcess ({ VELMAR_RENDER_PATH, input.getFullPathName(), rendered.getFullPathName(),
+                                      "--speed", "80", "--pitch", "3", "--formant", "-3", "--quiet" });
     std::printf ("  velmar-render --speed 80 --pitch 3 --formant -3    %7.2f s = %.1f x real time of the input\n",
                  render.seconds, render.ok ? minutes * 60.0 / render.seconds : 0.0);
 }
@@ -186,13 +190,17 @@ void sixtyMinutes (const juce::File& folder)
     std::printf ("\n%d minutes of stereo %.0f Hz 16-bit WAV, resampled to 44.1 kHz\n", minutes, fileRate);
 
     // A one-second range: the run is the load, and what the render needs besides.
-    const auto load = runProcess ({ VELMAR_RENDER_PATH, input.getFullPathName(), folder.getChildFile ("second.wav").getFullPathName(),
-                                    "--rate", "44100", "--end", "44100", "--quiet" });
-    const auto sox = runProcess ({ "/usr/bin/sox", input.getFullPathName(), "-r", "44100", folder.getChildFile ("sox.wav").getFullPathName() });
+    const auto load = runProcess ({ VELMAR_RENDER_PATH, input.getFullPathName(),
+                                    folder.getChildFile ("second.wav").getFullPathName(), "--rate", "44100", "--end",
+                                    "44100", "--quiet" });
+    const auto sox = runProcess (
+        { "/usr/bin/sox", input.getFullPathName(), "-r", "44100", folder.getChildFile ("sox.wav").getFullPathName() });
 
-    std::printf ("  velmar-render (load, render 1 s): %7.2f s, peak resident %7.0f MB = %.2f x one float copy of the wave (%.0f MB)\n",
+    std::printf ("  velmar-render (load, render 1 s): %7.2f s, peak resident %7.0f MB = %.2f x one float copy of the "
+                 "wave (%.0f MB)\n",
                  load.seconds, load.peakMegabytes, load.peakMegabytes / floatCopyMegabytes, floatCopyMegabytes);
-    std::printf ("  sox in.wav -r 44100 out.wav:       %7.2f s, peak resident %7.0f MB\n", sox.seconds, sox.peakMegabytes);
+    std::printf ("  sox in.wav -r 44100 out.wav:       %7.2f s, peak resident %7.0f MB\n", sox.seconds,
+                 sox.peakMegabytes);
 
     juce::ScopedJuceInitialiser_GUI messageLoop;
     const auto shortFile = writeLongFile (folder.getChildFile ("short.wav"), PacedDevice::rate, 1);
@@ -216,8 +224,8 @@ void sixtyMinutes (const juce::File& folder)
     const auto loadStart = Clock::now();
     player.load (input);
     pumpWhile ([&] { return player.isLoading(); });
-    std::printf ("  audio callback, worst while the 60-minute file loads (%5.1f s): %6.2f ms\n", secondsSince (loadStart),
-                 device.takeWorstMilliseconds());
+    std::printf ("  audio callback, worst while the 60-minute file loads (%5.1f s): %6.2f ms\n",
+                 secondsSince (loadStart), device.takeWorstMilliseconds());
 
     player.setStartOrSeek (0);
     player.setRangeEnd ((juce::int64) (120.0 * PacedDevice::rate));
@@ -226,14 +234,15 @@ void sixtyMinutes (const juce::File& folder)
     if (player.startRender (folder.getChildFile ("two-minutes.wav")).wasOk())
         pumpWhile ([&] { return player.isRendering(); });
 
-    std::printf ("  audio callback, worst while 2 minutes of it render (%5.1f s):   %6.2f ms\n", secondsSince (renderStart),
-                 device.takeWorstMilliseconds());
+    std::printf ("  audio callback, worst while 2 minutes of it render (%5.1f s):   %6.2f ms\n",
+                 secondsSince (renderStart), device.takeWorstMilliseconds());
 }
 } // namespace
 
 int main()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmar-load-bench", {}, false);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("velmar-load-bench", {}, false);
     folder.createDirectory();
 
     tenMinutes (folder);

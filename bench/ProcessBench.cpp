@@ -35,8 +35,16 @@ constexpr int sampleRate = 44100;
 constexpr int numChannels = 2;
 constexpr int rounds = 3;
 
-void put16 (std::FILE* f, uint16_t v) { std::fputc (v & 0xff, f); std::fputc (v >> 8, f); }
-void put32 (std::FILE* f, uint32_t v) { put16 (f, (uint16_t) (v & 0xffff)); put16 (f, (uint16_t) (v >> 16)); }
+void put16 (std::FILE* f, uint16_t v)
+{
+    std::fputc (v & 0xff, f);
+    std::fputc (v >> 8, f);
+}
+void put32 (std::FILE* f, uint32_t v)
+{
+    put16 (f, (uint16_t) (v & 0xffff));
+    put16 (f, (uint16_t) (v >> 16));
+}
 
 // A 16-bit PCM WAV of `seconds` of music-like material (a 10-second piece repeated).
 bool writeWave (const std::string& path, int seconds)
@@ -137,17 +145,24 @@ int main (int argc, char** argv)
         return 1;
 
     std::vector<Contender> contenders;
-    contenders.push_back ({ "velmar-render (speed 80, pitch 3, formant -3)",
-                            { VELMAR_RENDER_PATH, input, output, "--speed", "80", "--pitch", "3", "--formant", "-3", "--quiet" }, {} });
+    contenders.push_back (
+        { "velmar-render (speed 80, pitch 3, formant -3)",
+          { VELMAR_RENDER_PATH, input, output, "--speed", "80", "--pitch", "3", "--formant", "-3", "--quiet" },
+          {} });
     if (installed ("rubberband"))
     {
-        contenders.push_back ({ "rubberband -2 -F (R2, formants kept)", { "rubberband", "-2", "-F", "-q", "-t", "1.25", "-p", "3", input, output }, {} });
-        contenders.push_back ({ "rubberband -3 -F (R3, formants kept)", { "rubberband", "-3", "-F", "-q", "-t", "1.25", "-p", "3", input, output }, {} });
+        contenders.push_back ({ "rubberband -2 -F (R2, formants kept)",
+                                { "rubberband", "-2", "-F", "-q", "-t", "1.25", "-p", "3", input, output },
+                                {} });
+        contenders.push_back ({ "rubberband -3 -F (R3, formants kept)",
+                                { "rubberband", "-3", "-F", "-q", "-t", "1.25", "-p", "3", input, output },
+                                {} });
     }
     else
         std::printf ("rubberband not installed (Debian: rubberband-cli): skipped\n");
     if (installed ("soundstretch"))
-        contenders.push_back ({ "soundstretch (no formant option)", { "soundstretch", input, output, "-tempo=-20", "-pitch=3" }, {} });
+        contenders.push_back (
+            { "soundstretch (no formant option)", { "soundstretch", input, output, "-tempo=-20", "-pitch=3" }, {} });
     else
         std::printf ("soundstretch not installed: skipped\n");
 

@@ -13,11 +13,12 @@ constexpr float energyFloor = 1e-30f;
 // Magnitudes and unit phasors of one channel; adds the bins' energy into `energy`.
 // The phasor uses an exact reciprocal: the running output phasors multiply these every
 // hop, and a coarse estimate would let their length drift between renormalisations.
-void measureBins (const float* spectrumRe, const float* spectrumIm, float* phasorRe, float* phasorIm,
-                  float* magnitudes, float* energy, int count) noexcept
+void measureBins (const float* spectrumRe, const float* spectrumIm, float* phasorRe, float* phasorIm, float* magnitudes,
+                  float* energy, int count) noexcept
 {
-    forEachBin (count, [&] (auto lane, int k)
-    {
+    forEachBin (count,
+                [&] (auto lane, int k)
+                {
         using L = decltype (lane);
         const L re = L::load (spectrumRe + k), im = L::load (spectrumIm + k);
         const L e = re * re + im * im;
@@ -33,8 +34,9 @@ void measureBins (const float* spectrumRe, const float* spectrumIm, float* phaso
 // energy becomes its ratio to the previous step's; the bank keeps this step's energy.
 void takeEnergyRatios (float* energy, float* energyBank, int count) noexcept
 {
-    forEachBin (count, [&] (auto lane, int k)
-    {
+    forEachBin (count,
+                [&] (auto lane, int k)
+                {
         using L = decltype (lane);
         const L current = L::load (energy + k);
         const L ratio = current / (L::broadcast (energyFloor) + L::load (energyBank + k));
@@ -85,8 +87,9 @@ void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept
         float* previous = (*band.inputPhase)[ch].get();
         float* advance = (*band.phaseAdvance)[ch].get();
 
-        forEachBin (numBins, [&] (auto lane, int k)
-        {
+        forEachBin (numBins,
+                    [&] (auto lane, int k)
+                    {
             using L = decltype (lane);
             const L newRe = L::load (current + k), newIm = L::load (current + imag + k);
             const L oldRe = L::load (previous + k), oldIm = L::load (previous + imag + k);

@@ -8,13 +8,13 @@
 struct BandLayout
 {
     HartleyTransform* transform;
-    int numBins;           // H or B
-    int spectrumImag;      // imaginary offset in the transformed frame (H in fhtBuff1, N in bassBuff1)
-    int phasorImag;        // imaginary offset in the per-bin tables (H or B)
-    int thresholdShift;    // bin k uses transThreshold[k >> shift]: a bass bin is half a main bin
+    int numBins;        // H or B
+    int spectrumImag;   // imaginary offset in the transformed frame (H in fhtBuff1, N in bassBuff1)
+    int phasorImag;     // imaginary offset in the per-bin tables (H or B)
+    int thresholdShift; // bin k uses transThreshold[k >> shift]: a bass bin is half a main bin
 
-    EngineState::ChannelBuffers* frame;        // windowed frame in, spectrum after forward
-    EngineState::ChannelBuffers* phasors;      // unit phasors of the current analysis step
+    EngineState::ChannelBuffers* frame;   // windowed frame in, spectrum after forward
+    EngineState::ChannelBuffers* phasors; // unit phasors of the current analysis step
     EngineState::ChannelBuffers* magnitudes;
     EngineState::ChannelBuffers* formantMagnitudes;
     EngineState::ChannelBuffers* phaseAdvance;
@@ -23,8 +23,8 @@ struct BandLayout
     EngineState::ChannelBuffers* synthesisFrame; // synthesised spectrum, then the output frame
     int synthesisImag;                           // imaginary offset in synthesisFrame (H or N)
 
-    float* energy;        // this step's energy summed over channels, then its ratio to the last
-    float* energyBank;    // the last step's energy
+    float* energy;     // this step's energy summed over channels, then its ratio to the last
+    float* energyBank; // the last step's energy
     uint8_t* onsetCounters;
 };
 

@@ -19,8 +19,8 @@ void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept;
 
 // Fills bins 0 .. limit - 1 of one channel's synthesis frame from the running output
 // phasors: a leading or skipped step keeps only onset bins, forced (frozen) steps reset none.
-void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, int limit,
-                         SynthesisMode mode, bool forced) noexcept;
+void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, int limit, SynthesisMode mode,
+                         bool forced) noexcept;
 
 // Brings the input and output phasors of bins 0 .. count - 1 back to unit length.
 void renormaliseBandPhasors (EngineState& s, const BandLayout& band, int count) noexcept;

@@ -6,10 +6,10 @@
 #include <utility>
 
 #if defined(__x86_64__) || defined(_M_X64)
- #include <emmintrin.h>
- #define VELMAR_SSE_LANES 1
+#include <emmintrin.h>
+#define VELMAR_SSE_LANES 1
 #else
- #define VELMAR_SSE_LANES 0
+#define VELMAR_SSE_LANES 0
 #endif
 
 // The per-bin loops (and the transform's butterflies) are written once over a "lane" type and run four bins at a time with
@@ -81,7 +81,10 @@ struct Float4
     }
     friend Mask lessThan (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
     // rows[r] lane c becomes rows[c] lane r.
-    friend void transposeLanes (Float4* rows) noexcept { _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v); }
+    friend void transposeLanes (Float4* rows) noexcept
+    {
+        _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v);
+    }
 };
 
 #else
@@ -89,13 +92,20 @@ struct Float4
 // Portable form: four scalar lanes that the compiler may still vectorise.
 struct Float4
 {
-    struct Mask { bool lane[4]; };
+    struct Mask
+    {
+        bool lane[4];
+    };
     static constexpr int width = 4;
     float v[4];
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
-    void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+    void store (float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = v[i];
+    }
     Float4 reversed() const noexcept { return { { v[3], v[2], v[1], v[0] } }; }
 
     static Mask countersAreZero (const uint8_t* c) noexcept
@@ -107,24 +117,44 @@ struct Float4
     static Float4 map (Float4 a, Float4 b, Op op) noexcept
     {
         Float4 r;
-        for (int i = 0; i < 4; ++i) r.v[i] = op (a.v[i], b.v[i]);
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = op (a.v[i], b.v[i]);
         return r;
     }
 
-    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x + y; }); }
-    friend Float4 operator- (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
-    friend Float4 operator* (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
-    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x + y; });
+    }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x - y; });
+    }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x * y; });
+    }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x / y; });
+    }
     friend Float4 mulAdd (Float4 a, Float4 b, Float4 c) noexcept { return a * b + c; }
     friend Float4 mulSub (Float4 a, Float4 b, Float4 c) noexcept { return a * b - c; }
-    friend Float4 squareRoot (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::sqrt (x); }); }
+    friend Float4 squareRoot (Float4 a) noexcept
+    {
+        return map (a, a, [] (float x, float) { return std::sqrt (x); });
+    }
     friend Float4 select (Mask m, Float4 ifSet, Float4 otherwise) noexcept
     {
         Float4 r;
-        for (int i = 0; i < 4; ++i) r.v[i] = m.lane[i] ? ifSet.v[i] : otherwise.v[i];
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = m.lane[i] ? ifSet.v[i] : otherwise.v[i];
         return r;
     }
-    friend Mask lessThan (Float4 a, Float4 b) noexcept { return { { a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3] } }; }
+    friend Mask lessThan (Float4 a, Float4 b) noexcept
+    {
+        return { { a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3] } };
+    }
     friend void transposeLanes (Float4* rows) noexcept
     {
         for (int r = 0; r < 4; ++r)

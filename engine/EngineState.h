@@ -43,14 +43,14 @@ struct EngineState
     // Sizes and constants fixed at creation.
     float sampleRate = 0.0f;
     int numChannels = 0;
-    int fftSize = 0;      // N
-    int numBins = 0;      // H = N / 2
-    int bassFftSize = 0;  // 2N
+    int fftSize = 0;     // N
+    int numBins = 0;     // H = N / 2
+    int bassFftSize = 0; // 2N
     float overlap = 4.0f;
-    int hopSize = 0;      // N / 4
+    int hopSize = 0; // N / 4
     float synthesisScale = 0.0f;
     float rateScale = 0.0f;
-    int numBassBins = 0;  // B
+    int numBassBins = 0; // B
 
     // Parameters.
     float speed = 1.0f;
@@ -73,7 +73,7 @@ struct EngineState
     // Set by reset: the priming tags still wait for the speed and pitch of the first frame
     // pushed, so the order of reset and the setters does not change the output.
     bool primingTagsPending = false;
-    int renormalisationCounter = 0;  // samples since the last phasor renormalisation
+    int renormalisationCounter = 0; // samples since the last phasor renormalisation
     // Analysis steps since the last reset, and the step and factor that fhtMagnForm and
     // bassMagnForm were corrected for: the correction depends on nothing else, so repeated
     // synthesis steps between analyses reuse it (-1: not computed since the reset).
@@ -92,18 +92,18 @@ struct EngineState
     HartleyTransform mainTransform; // length N
     HartleyTransform bassTransform; // length 2N
 
-    TagBuffer tagDataOutput;   // N
-    Buffer fhtAnalysisWindow;  // N
-    Buffer transThreshold;     // H
-    Buffer bassCrossover;      // N
-    Buffer formantCutoff;      // H
-    Buffer formantScan;        // 4H: the smoothing's segmented-scan tables (Formant.cpp)
-    Buffer fhtOutputWindow;    // N
-    Buffer fhtEnvTemp;         // H + 1
-    Buffer fhtEnergyBank;      // H
-    ByteBuffer fhtLocks;       // H
-    TagBuffer tagDataFeed;     // ringSize
-    TagBuffer tagDataInput;    // 2N
+    TagBuffer tagDataOutput;  // N
+    Buffer fhtAnalysisWindow; // N
+    Buffer transThreshold;    // H
+    Buffer bassCrossover;     // N
+    Buffer formantCutoff;     // H
+    Buffer formantScan;       // 4H: the smoothing's segmented-scan tables (Formant.cpp)
+    Buffer fhtOutputWindow;   // N
+    Buffer fhtEnvTemp;        // H + 1
+    Buffer fhtEnergyBank;     // H
+    ByteBuffer fhtLocks;      // H
+    TagBuffer tagDataFeed;    // ringSize
+    TagBuffer tagDataInput;   // 2N
 
     ChannelBuffers outputFeed;     // ringSize
     ChannelBuffers inputFeed;      // ringSize

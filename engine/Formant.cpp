@@ -28,8 +28,17 @@ constexpr float envelopeFloor = 0.01f;
 constexpr int segments = Float4::width;
 
 // Where table t of the scan tables (FormantScanTable) starts, for numBins bins.
-float* scanTable (EngineState& s, int t) { return s.formantScan.get() + (size_t) t * (size_t) s.numBins; }
-enum FormantScanTable { coefficient, keep, fromTop, fromBottom };
+float* scanTable (EngineState& s, int t)
+{
+    return s.formantScan.get() + (size_t) t * (size_t) s.numBins;
+}
+enum FormantScanTable
+{
+    coefficient,
+    keep,
+    fromTop,
+    fromBottom
+};
 
 // Segment-major to lane-major: lanes[i * 4 + seg] = values[seg * length + i], four by four
 // bins with lane transposes (length is a multiple of four).
@@ -61,8 +70,8 @@ void fromLanes (const float* lanes, float* values, int length)
 
 // One sweep over every channel's lane-major envelope: backward (from the top bin down) or
 // forward. carried[seg] is the true running value entering each segment.
-void sweep (float* const* lanes, int numChannels, const float* c, const float* k, const float* crossed,
-            int length, bool backward, bool floorAfter) noexcept
+void sweep (float* const* lanes, int numChannels, const float* c, const float* k, const float* crossed, int length,
+            bool backward, bool floorAfter) noexcept
 {
     const Float4 bias = Float4::broadcast (smoothingBias);
     Float4 y[EngineState::maxChannels];
@@ -203,8 +212,9 @@ void correctFormants (EngineState& s) noexcept
         const float* bassMagn = s.bassMagn[ch].get();
         float* bassMagnForm = s.bassMagnForm[ch].get();
 
-        forEachBin (numBins, [&] (auto lane, int k)
-        {
+        forEachBin (numBins,
+                    [&] (auto lane, int k)
+                    {
             using L = decltype (lane);
             (L::load (magn + k) / L::load (env + k)).store (magnForm + k);
         });

@@ -94,7 +94,8 @@ void radix4StageInLanes (L* e, int f, const float* stageTwiddles) noexcept
         e[3 * f] = d02 - d13;
     }
     {
-        const L a0 = e[h], a2 = e[f + h], a1 = L::broadcast (hartleySqrt2) * e[2 * f + h], a3 = L::broadcast (hartleySqrt2) * e[3 * f + h];
+        const L a0 = e[h], a2 = e[f + h], a1 = L::broadcast (hartleySqrt2) * e[2 * f + h],
+                a3 = L::broadcast (hartleySqrt2) * e[3 * f + h];
         const L s02 = a0 + a2, d02 = a0 - a2;
         e[h] = s02 + a1;
         e[f + h] = d02 + a3;
@@ -136,16 +137,18 @@ int firstStages (float* x, int size, int oddPower, const float* twiddles) noexce
     {
         if (size < 128)
         {
-            forEveryGroup<32, L> (x, size, [=] (auto* e)
-            {
+            forEveryGroup<32, L> (x, size,
+                                  [=] (auto* e)
+                                  {
                 for (int q = 0; q < 32; q += 8)
                     eightPoint (e + q);
                 radix4StageInLanes (e, 8, twiddles);
             });
             return 1;
         }
-        forEveryGroup<128, L> (x, size, [=] (auto* e)
-        {
+        forEveryGroup<128, L> (x, size,
+                               [=] (auto* e)
+                               {
             for (int q = 0; q < 128; q += 8)
                 eightPoint (e + q);
             for (int b = 0; b < 128; b += 32)
@@ -156,16 +159,18 @@ int firstStages (float* x, int size, int oddPower, const float* twiddles) noexce
     }
     if (size < 64)
     {
-        forEveryGroup<16, L> (x, size, [=] (auto* e)
-        {
+        forEveryGroup<16, L> (x, size,
+                              [=] (auto* e)
+                              {
             for (int q = 0; q < 16; q += 4)
                 fourPoint (e + q);
             radix4StageInLanes (e, 4, twiddles);
         });
         return 1;
     }
-    forEveryGroup<64, L> (x, size, [=] (auto* e)
-    {
+    forEveryGroup<64, L> (x, size,
+                          [=] (auto* e)
+                          {
         for (int q = 0; q < 64; q += 4)
             fourPoint (e + q);
         for (int b = 0; b < 64; b += 16)

@@ -41,13 +41,22 @@ int reverseBits (int value, int bits)
 
 // Quarter-block length of the first radix-4 pass: the first pass has already built
 // transforms of length 4 (even power of two) or 8 (odd power).
-int firstQuarterLength (int oddPower) { return oddPower != 0 ? 8 : 4; }
+int firstQuarterLength (int oddPower)
+{
+    return oddPower != 0 ? 8 : 4;
+}
 
 // Indices 1 .. quarter/2 - 1, rounded up to whole groups.
-int twiddleCountForStage (int quarter) { return hartleyStageTwiddles (quarter, groupWidth); }
+int twiddleCountForStage (int quarter)
+{
+    return hartleyStageTwiddles (quarter, groupWidth);
+}
 
 // Where the twiddles of index j start; value v of it lies at v * groupWidth from there.
-int twiddleOffset (int j) { return hartleyTwiddleOffset (j, groupWidth); }
+int twiddleOffset (int j)
+{
+    return hartleyTwiddleOffset (j, groupWidth);
+}
 
 // The AVX2 pass reads eight-wide groups.
 constexpr int wideGroupWidth = 8;
@@ -86,7 +95,10 @@ namespace
 std::atomic<bool> portableOnly { false };
 }
 
-void HartleyTransform::forcePortable (bool on) noexcept { portableOnly.store (on, std::memory_order_relaxed); }
+void HartleyTransform::forcePortable (bool on) noexcept
+{
+    portableOnly.store (on, std::memory_order_relaxed);
+}
 
 bool HartleyTransform::avx2Available() noexcept
 {
@@ -144,7 +156,7 @@ bool HartleyTransform::create (int newSize)
         for (int i = 1; i < h; ++i)
         {
             const double angle = (double) i * theta;
-            const double values[twiddlesPerIndex] = { std::cos (angle), std::sin (angle),
+            const double values[twiddlesPerIndex] = { std::cos (angle),       std::sin (angle),
                                                       std::cos (2.0 * angle), std::sin (2.0 * angle),
                                                       std::cos (3.0 * angle), std::sin (3.0 * angle) };
             for (int v = 0; v < twiddlesPerIndex; ++v)

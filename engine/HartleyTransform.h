@@ -47,9 +47,9 @@ private:
 
     int size = 0;
     int oddPower = 0;
-    std::unique_ptr<float[]> twiddles;     // groups of four indices (SSE2 pass)
-    std::unique_ptr<float[]> wideTwiddles; // the same values in groups of eight (AVX2 pass)
-    std::unique_ptr<uint16_t[]> swapPairs;     // pairs (i, d), flattened
-    std::unique_ptr<uint16_t[]> bitReversed;   // i with its bits reversed, for every i
+    std::unique_ptr<float[]> twiddles;       // groups of four indices (SSE2 pass)
+    std::unique_ptr<float[]> wideTwiddles;   // the same values in groups of eight (AVX2 pass)
+    std::unique_ptr<uint16_t[]> swapPairs;   // pairs (i, d), flattened
+    std::unique_ptr<uint16_t[]> bitReversed; // i with its bits reversed, for every i
     int swapCount = 0;
 };

@@ -70,47 +70,25 @@ bool allocateBuffers (EngineState& s)
 {
     const int n = s.fftSize, h = s.numBins, b = s.numBassBins, ring = EngineState::ringSize;
 
-    bool ok = allocate (s.tagDataOutput, n)
-              && allocate (s.fhtAnalysisWindow, n)
-              && allocate (s.transThreshold, h)
-              && allocate (s.bassCrossover, n)
-              && allocate (s.formantCutoff, h)
-              && allocate (s.formantScan, 4 * h)
-              && allocate (s.fhtOutputWindow, n)
-              && allocate (s.fhtEnvTemp, h + 1)
-              && allocate (s.fhtEnergyBank, h)
-              && allocate (s.fhtLocks, h)
-              && allocate (s.tagDataFeed, ring)
-              && allocate (s.tagDataInput, 2 * n);
+    bool ok = allocate (s.tagDataOutput, n) && allocate (s.fhtAnalysisWindow, n) && allocate (s.transThreshold, h)
+              && allocate (s.bassCrossover, n) && allocate (s.formantCutoff, h) && allocate (s.formantScan, 4 * h)
+              && allocate (s.fhtOutputWindow, n) && allocate (s.fhtEnvTemp, h + 1) && allocate (s.fhtEnergyBank, h)
+              && allocate (s.fhtLocks, h) && allocate (s.tagDataFeed, ring) && allocate (s.tagDataInput, 2 * n);
 
     for (int ch = 0; ok && ch < s.numChannels; ++ch)
-        ok = allocate (s.outputFeed[ch], ring)
-             && allocate (s.inputFeed[ch], ring)
-             && allocate (s.outBuff[ch], 2 * n)
-             && allocate (s.inBuff[ch], 2 * n)
-             && allocate (s.fhtMagn[ch], h + EngineState::magnitudePadding)
-             && allocate (s.fhtMagnForm[ch], h + EngineState::magnitudePadding)
-             && allocate (s.fhtFreq[ch], n)
-             && allocate (s.fhtBuff1[ch], n + 1)
-             && allocate (s.fhtBuff2[ch], n + 1)
-             && allocate (s.fhtInputPhase[ch], n)
-             && allocate (s.fhtOutputPhase[ch], n);
+        ok = allocate (s.outputFeed[ch], ring) && allocate (s.inputFeed[ch], ring) && allocate (s.outBuff[ch], 2 * n)
+             && allocate (s.inBuff[ch], 2 * n) && allocate (s.fhtMagn[ch], h + EngineState::magnitudePadding)
+             && allocate (s.fhtMagnForm[ch], h + EngineState::magnitudePadding) && allocate (s.fhtFreq[ch], n)
+             && allocate (s.fhtBuff1[ch], n + 1) && allocate (s.fhtBuff2[ch], n + 1)
+             && allocate (s.fhtInputPhase[ch], n) && allocate (s.fhtOutputPhase[ch], n);
 
-    ok = ok
-         && allocate (s.bassAnalysisWindow, 2 * n)
-         && allocate (s.bassOutputWindow, 2 * n)
-         && allocate (s.bassEnvTemp, n + 1)
-         && allocate (s.bassEnergyBank, b)
-         && allocate (s.bassLocks, b);
+    ok = ok && allocate (s.bassAnalysisWindow, 2 * n) && allocate (s.bassOutputWindow, 2 * n)
+         && allocate (s.bassEnvTemp, n + 1) && allocate (s.bassEnergyBank, b) && allocate (s.bassLocks, b);
 
     for (int ch = 0; ok && ch < s.numChannels; ++ch)
-        ok = allocate (s.bassMagn[ch], b)
-             && allocate (s.bassMagnForm[ch], b)
-             && allocate (s.bassFreq[ch], 2 * b)
-             && allocate (s.bassBuff1[ch], 2 * n)
-             && allocate (s.bassBuff2[ch], 2 * n)
-             && allocate (s.bassBuff3[ch], 2 * n)
-             && allocate (s.bassInputPhase[ch], 2 * b)
+        ok = allocate (s.bassMagn[ch], b) && allocate (s.bassMagnForm[ch], b) && allocate (s.bassFreq[ch], 2 * b)
+             && allocate (s.bassBuff1[ch], 2 * n) && allocate (s.bassBuff2[ch], 2 * n)
+             && allocate (s.bassBuff3[ch], 2 * n) && allocate (s.bassInputPhase[ch], 2 * b)
              && allocate (s.bassOutputPhase[ch], 2 * b);
 
     return ok;
@@ -142,9 +120,7 @@ int buildEngineState (int sampleRate, int numChannels, std::unique_ptr<EngineSta
 
     setSizes (*s, sampleRate, numChannels);
 
-    if (! s->mainTransform.create (s->fftSize)
-        || ! s->bassTransform.create (s->bassFftSize)
-        || ! allocateBuffers (*s))
+    if (! s->mainTransform.create (s->fftSize) || ! s->bassTransform.create (s->bassFftSize) || ! allocateBuffers (*s))
         return VelmarStatus::outOfMemory;
 
     fillTables (*s);

@@ -9,9 +9,9 @@
 // The sizes that follow from the sample rate alone.
 struct EngineSizes
 {
-    int fftSize;       // N
-    float rateScale;   // sampleRate / reference rate
-    int numBassBins;   // B
+    int fftSize;     // N
+    float rateScale; // sampleRate / reference rate
+    int numBassBins; // B
 };
 
 EngineSizes engineSizesFor (int sampleRate);

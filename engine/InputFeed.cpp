@@ -9,7 +9,10 @@
 
 namespace
 {
-int roomInInputRing (const EngineState& s) { return EngineState::ringSize - s.inputAvailable; }
+int roomInInputRing (const EngineState& s)
+{
+    return EngineState::ringSize - s.inputAvailable;
+}
 
 // What the engine takes of one input sample: NaN and +/-inf become 0, so that one bad
 // sample cannot poison the running spectra; a finite sample beyond the bound is held at
@@ -41,8 +44,9 @@ void writeRuns (EngineState& s, int frames, Run&& run)
 void writeForward (EngineState& s, const float* src, int frames, SampleTag tag)
 {
     const int channels = s.numChannels;
-    writeRuns (s, frames, [&] (int at, int offset, int length)
-    {
+    writeRuns (s, frames,
+               [&] (int at, int offset, int length)
+               {
         for (int ch = 0; ch < channels; ++ch)
         {
             float* dest = s.inputFeed[ch].get() + at;
@@ -58,8 +62,9 @@ void writeForward (EngineState& s, const float* src, int frames, SampleTag tag)
 void writeReversed (EngineState& s, const float* src, int frames, SampleTag tag)
 {
     const int channels = s.numChannels;
-    writeRuns (s, frames, [&] (int at, int offset, int length)
-    {
+    writeRuns (s, frames,
+               [&] (int at, int offset, int length)
+               {
         for (int ch = 0; ch < channels; ++ch)
         {
             float* dest = s.inputFeed[ch].get() + at;
@@ -78,8 +83,9 @@ void writeCrossfaded (EngineState& s, const float* src, int frames, float startW
 {
     const int channels = s.numChannels;
     float w = startWeight;
-    writeRuns (s, frames, [&] (int at, int offset, int length)
-    {
+    writeRuns (s, frames,
+               [&] (int at, int offset, int length)
+               {
         float runStart = w;
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -117,12 +123,8 @@ int pushFrames (EngineState& s, const float* src, int frames, int order)
 
     switch (order)
     {
-        case PushOrder::forward:
-            writeForward (s, src, frames, tag);
-            break;
-        case PushOrder::reverse:
-            writeReversed (s, src, frames, tag);
-            break;
+        case PushOrder::forward: writeForward (s, src, frames, tag); break;
+        case PushOrder::reverse: writeReversed (s, src, frames, tag); break;
         case PushOrder::reverseToForward:
             if (frames > 0)
                 writeCrossfaded (s, src, frames, 0.0f, 1.0f / (float) frames, tag);
@@ -145,8 +147,9 @@ bool pushSilence (EngineState& s, int frames)
     const SampleTag tag { s.speed, s.pitchRatio, 0 };
     if (frames > 0)
         stampPrimingTags (s, tag.speed, tag.pitch);
-    writeRuns (s, frames, [&] (int at, int, int length)
-    {
+    writeRuns (s, frames,
+               [&] (int at, int, int length)
+               {
         for (int ch = 0; ch < s.numChannels; ++ch)
             std::fill_n (s.inputFeed[ch].get() + at, length, 0.0f);
         std::fill_n (s.tagDataFeed.get() + at, length, tag);

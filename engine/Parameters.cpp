@@ -15,12 +15,21 @@ bool repeatsOrIsNaN (float value, float lastValue)
     return std::isnan (value) || value == lastValue;
 }
 
-bool isSemitoneValue (float semitones) { return semitones >= VelmarLimits::lowestSemitones && semitones <= VelmarLimits::highestSemitones; }
+bool isSemitoneValue (float semitones)
+{
+    return semitones >= VelmarLimits::lowestSemitones && semitones <= VelmarLimits::highestSemitones;
+}
 
 // NaN fails both comparisons and is rejected with the out-of-range values.
-bool isPercentValue (float percent) { return percent >= VelmarLimits::lowestPercent && percent <= VelmarLimits::highestPercent; }
+bool isPercentValue (float percent)
+{
+    return percent >= VelmarLimits::lowestPercent && percent <= VelmarLimits::highestPercent;
+}
 
-float semitonesToRatio (float semitones) { return std::exp (semitones * semitoneToExponent); }
+float semitonesToRatio (float semitones)
+{
+    return std::exp (semitones * semitoneToExponent);
+}
 } // namespace
 
 int applyPitchSemitones (EngineState& s, float semitones)

@@ -68,9 +68,15 @@ inline void butterfly (float* b, int quarter, int j, const float* t) noexcept
 // Twiddle tables hold, for groups of `width` consecutive indices j (from 1), six values of
 // `width` lanes each: four-wide for the SSE2 pass, eight-wide for the AVX2 pass.
 constexpr int hartleyTwiddlesPerIndex = 6;
-inline int hartleyTwiddleOffset (int j, int width) { return hartleyTwiddlesPerIndex * width * ((j - 1) / width) + (j - 1) % width; }
+inline int hartleyTwiddleOffset (int j, int width)
+{
+    return hartleyTwiddlesPerIndex * width * ((j - 1) / width) + (j - 1) % width;
+}
 // Floats one stage of quarter length `quarter` takes in a table of group width `width`.
-inline int hartleyStageTwiddles (int quarter, int width) { return hartleyTwiddlesPerIndex * width * ((quarter / 2 + width - 2) / width); }
+inline int hartleyStageTwiddles (int quarter, int width)
+{
+    return hartleyTwiddlesPerIndex * width * ((quarter / 2 + width - 2) / width);
+}
 
 // The AVX2/FMA radix-4 pass (HartleyTransformAvx2.cpp), and whether this processor runs it.
 // Only butterflies j < `butterflies` run (all when it is at least quarter / 2).

@@ -29,9 +29,15 @@ void zero (std::unique_ptr<Element[]>& buffer, int count)
     std::memset (buffer.get(), 0, sizeof (Element) * (size_t) count);
 }
 
-void fillTags (SampleTag* tags, int count, SampleTag tag) { std::fill (tags, tags + count, tag); }
+void fillTags (SampleTag* tags, int count, SampleTag tag)
+{
+    std::fill (tags, tags + count, tag);
+}
 
-int analysisRingMask (const EngineState& s) { return 2 * s.fftSize - 1; }
+int analysisRingMask (const EngineState& s)
+{
+    return 2 * s.fftSize - 1;
+}
 
 // Calls run (ringIndex, offset, length) for the contiguous runs (one, or two across the
 // wrap) that make up `count` elements of a ring from `start`, so their loops need no mask.
@@ -49,8 +55,9 @@ void forEachRingRun (int ringSize, int start, int count, Run&& run)
 void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count,
                      const uint16_t* order)
 {
-    forEachRingRun (ringSize, start, count, [&] (int from, int offset, int length)
-    {
+    forEachRingRun (ringSize, start, count,
+                    [&] (int from, int offset, int length)
+                    {
         if (order == nullptr)
             for (int k = 0; k < length; ++k)
                 frame[offset + k] = ring[from + k] * window[offset + k];
@@ -200,10 +207,12 @@ void loadAnalysisFrames (EngineState& s)
     const int mask = analysisRingMask (s);
     s.headSpeed = s.tagDataFeed[s.inputRead].speed;
 
-    forEachRingRun (EngineState::ringSize, s.inputRead, s.hopSize, [&] (int from, int offset, int length)
-    {
-        forEachRingRun (analysisRing, (s.analysisWrite + offset) & mask, length, [&] (int to, int within, int run)
-        {
+    forEachRingRun (EngineState::ringSize, s.inputRead, s.hopSize,
+                    [&] (int from, int offset, int length)
+                    {
+        forEachRingRun (analysisRing, (s.analysisWrite + offset) & mask, length,
+                        [&] (int to, int within, int run)
+                        {
             for (int ch = 0; ch < s.numChannels; ++ch)
                 std::copy_n (s.inputFeed[ch].get() + from + within, run, s.inBuff[ch].get() + to);
             std::copy_n (s.tagDataFeed.get() + from + within, run, s.tagDataInput.get() + to);
@@ -212,10 +221,9 @@ void loadAnalysisFrames (EngineState& s)
 
     // The oldest position once the new hop is counted in.
     const int oldest = (s.analysisWrite + s.hopSize) & mask;
-    forEachRingRun (analysisRing, oldest, s.fftSize, [&] (int from, int offset, int length)
-    {
-        std::copy_n (s.tagDataInput.get() + from, length, s.tagDataOutput.get() + offset);
-    });
+    forEachRingRun (analysisRing, oldest, s.fftSize,
+                    [&] (int from, int offset, int length)
+                    { std::copy_n (s.tagDataInput.get() + from, length, s.tagDataOutput.get() + offset); });
 }
 
 void windowAnalysisFrames (EngineState& s, bool bitReversed)
@@ -227,8 +235,10 @@ void windowAnalysisFrames (EngineState& s, bool bitReversed)
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         const float* ring = s.inBuff[ch].get();
-        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize, mainOrder);
-        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize, bassOrder);
+        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize,
+                        mainOrder);
+        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize,
+                        bassOrder);
     }
     s.analysisFramesBitReversed = bitReversed;
 }
@@ -306,8 +316,7 @@ HopsStop runOutputHops (EngineState& s, int maxHops, int& hopsRun)
         s.stretchAccumulator += hopRatioSum<double> (s, 0);
 
         // Below a hop owed, the last analysed spectrum is synthesised again (time-stretch).
-        const SynthesisMode mode = s.stretchAccumulator < s.hopSize ? SynthesisMode::single
-                                                                    : analyseGroup (s);
+        const SynthesisMode mode = s.stretchAccumulator < s.hopSize ? SynthesisMode::single : analyseGroup (s);
         synthesise (s, mode, false);
         writeOutput (s);
         s.outputPosition -= s.hopSize;

@@ -119,8 +119,8 @@ void addClosingFrame (EngineState& s, int channel) noexcept
 }
 }
 
-void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, int limit,
-                         SynthesisMode mode, bool forced) noexcept
+void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, int limit, SynthesisMode mode,
+                         bool forced) noexcept
 {
     const bool formantsShifted = s.formantFactor != 1.0f;
     const float* magnitudes = (formantsShifted ? *band.formantMagnitudes : *band.magnitudes)[channel].get();
@@ -135,8 +135,9 @@ void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, in
     const bool advancing = mode == SynthesisMode::single || mode == SynthesisMode::closing;
     const float scale = s.synthesisScale;
 
-    forEachBin (limit, [&] (auto lane, int k)
-    {
+    forEachBin (limit,
+                [&] (auto lane, int k)
+                {
         using L = decltype (lane);
         const auto onset = L::countersAreZero (forced ? noOnsets : counters + k);
         const L fRe = L::load (advance + k), fIm = L::load (advance + imag + k);
@@ -175,12 +176,13 @@ void renormaliseBandPhasors (EngineState& s, const BandLayout& band, int count) 
         {
             float* phasor = (*table)[ch].get();
 
-            forEachBin (count, [&] (auto lane, int k)
-            {
+            forEachBin (count,
+                        [&] (auto lane, int k)
+                        {
                 using L = decltype (lane);
                 const L re = L::load (phasor + k), im = L::load (phasor + imag + k);
                 const L inverseLength = L::broadcast (1.0f)
-                                      / squareRoot (re * re + im * im + L::broadcast (renormalisationFloor));
+                                        / squareRoot (re * re + im * im + L::broadcast (renormalisationFloor));
                 (re * inverseLength).store (phasor + k);
                 (im * inverseLength).store (phasor + imag + k);
             });

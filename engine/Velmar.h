@@ -11,35 +11,35 @@ struct EngineState;
 
 namespace VelmarStatus
 {
-    constexpr int ok = 0;
-    constexpr int incorrectChannelCount = -10000;
-    constexpr int outOfMemory = -9999;
-    constexpr int instanceDoesNotExist = -9998;
-    constexpr int incompatibleSampleRate = -9997;
-    constexpr int notInitialised = -9996;
-    constexpr int valueOutOfRange = -9995;
-    constexpr int tooManyFramesRequested = -9994;
-    constexpr int nullSource = -9993;
+constexpr int ok = 0;
+constexpr int incorrectChannelCount = -10000;
+constexpr int outOfMemory = -9999;
+constexpr int instanceDoesNotExist = -9998;
+constexpr int incompatibleSampleRate = -9997;
+constexpr int notInitialised = -9996;
+constexpr int valueOutOfRange = -9995;
+constexpr int tooManyFramesRequested = -9994;
+constexpr int nullSource = -9993;
 }
 
 // What an engine accepts. Callers check their input against these rather than keep copies.
 namespace VelmarLimits
 {
-    constexpr int lowestSampleRate = 32000;   // Hz
-    constexpr int highestSampleRate = 196000; // Hz
-    constexpr int maxChannels = 8;
-    // Pitch and formant shifts, in semitones.
-    constexpr float lowestSemitones = -24.0f, highestSemitones = 24.0f;
-    // Pitch and formant given as percent of the original.
-    constexpr float lowestPercent = 25.0f, highestPercent = 400.0f;
-    // Speed in percent of the original: above 0, at most this.
-    constexpr float highestSpeedPercent = 800.0f;
-    // Input samples are taken up to this magnitude. pushInput clamps a finite sample beyond
-    // it to +/- this bound and treats NaN and +/-inf as 0, so that no input can drive the
-    // engine's energies (squared spectra summed over channels, up to 8192-point frames)
-    // or formant ratios past the float range. 1e6 is 120 dB above full scale and leaves
-    // more than 1e16 of headroom below overflow. Loaders clamp file samples to it as well.
-    constexpr float maxInputMagnitude = 1.0e6f;
+constexpr int lowestSampleRate = 32000;   // Hz
+constexpr int highestSampleRate = 196000; // Hz
+constexpr int maxChannels = 8;
+// Pitch and formant shifts, in semitones.
+constexpr float lowestSemitones = -24.0f, highestSemitones = 24.0f;
+// Pitch and formant given as percent of the original.
+constexpr float lowestPercent = 25.0f, highestPercent = 400.0f;
+// Speed in percent of the original: above 0, at most this.
+constexpr float highestSpeedPercent = 800.0f;
+// Input samples are taken up to this magnitude. pushInput clamps a finite sample beyond
+// it to +/- this bound and treats NaN and +/-inf as 0, so that no input can drive the
+// engine's energies (squared spectra summed over channels, up to 8192-point frames)
+// or formant ratios past the float range. 1e6 is 120 dB above full scale and leaves
+// more than 1e16 of headroom below overflow. Loaders clamp file samples to it as well.
+constexpr float maxInputMagnitude = 1.0e6f;
 }
 
 // The user-facing text for a status code, or "" for codes without a message.
@@ -72,10 +72,10 @@ public:
 // Order arguments of pushInput.
 namespace PushOrder
 {
-    constexpr int forward = 0;
-    constexpr int reverse = 1;
-    constexpr int reverseToForward = 2;
-    constexpr int forwardToReverse = 3;
+constexpr int forward = 0;
+constexpr int reverse = 1;
+constexpr int reverseToForward = 2;
+constexpr int forwardToReverse = 3;
 }
 
 int createVelmar (Velmar** handle, int sampleRate, int numChannels);

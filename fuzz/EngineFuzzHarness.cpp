@@ -14,7 +14,11 @@ namespace
 class ByteReader
 {
 public:
-    ByteReader (const uint8_t* d, size_t n) : data (d), size (n) {}
+    ByteReader (const uint8_t* d, size_t n)
+        : data (d),
+          size (n)
+    {
+    }
 
     bool empty() const { return position >= size; }
     uint8_t byte() { return position < size ? data[position++] : 0; }
@@ -39,13 +43,45 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 // Values a setter or a sample may take: ordinary, at and beyond every range, and hostile.
-const float specialValues[] = {
-    0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 3.0f, -3.0f, 12.0f, -12.0f, 24.0f, -24.0f, 24.001f, -24.001f,
-    25.0f, 24.999f, 100.0f, 400.0f, 400.01f, 800.0f, 800.1f, 0.001f, 1e-30f, 1e-40f, -1e-40f,
-    std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-    std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1e20f, -1e20f, 1e30f,
-    -1e30f, 1e6f, -1e6f, 1.0001e6f, inf, -inf, nan, -nan
-};
+const float specialValues[] = { 0.0f,
+                                -0.0f,
+                                1.0f,
+                                -1.0f,
+                                0.5f,
+                                3.0f,
+                                -3.0f,
+                                12.0f,
+                                -12.0f,
+                                24.0f,
+                                -24.0f,
+                                24.001f,
+                                -24.001f,
+                                25.0f,
+                                24.999f,
+                                100.0f,
+                                400.0f,
+                                400.01f,
+                                800.0f,
+                                800.1f,
+                                0.001f,
+                                1e-30f,
+                                1e-40f,
+                                -1e-40f,
+                                std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::min(),
+                                std::numeric_limits<float>::max(),
+                                -std::numeric_limits<float>::max(),
+                                1e20f,
+                                -1e20f,
+                                1e30f,
+                                -1e30f,
+                                1e6f,
+                                -1e6f,
+                                1.0001e6f,
+                                inf,
+                                -inf,
+                                nan,
+                                -nan };
 constexpr int specialCount = (int) (sizeof (specialValues) / sizeof (specialValues[0]));
 
 float anyValue (ByteReader& in)
@@ -70,8 +106,7 @@ float anySample (ByteReader& in, int k, float frequency)
     return in.rawFloat();
 }
 
-const int sampleRates[] = { 44100, 48000, 32000, 48001, 64000, 88000, 96000, 192000, 196000,
-                            31999, 196001, 0, -1, 1 };
+const int sampleRates[] = { 44100, 48000, 32000, 48001, 64000, 88000, 96000, 192000, 196000, 31999, 196001, 0, -1, 1 };
 
 // Status codes an operation may return besides counts.
 bool isStatus (int code)
@@ -171,7 +206,8 @@ std::string runEngineFuzzInput (const uint8_t* data, size_t size)
                 const int64_t forwardBefore = s->forwardTransformCount, inverseBefore = s->inverseTransformCount;
                 const int heldHops = s->inputAvailable / s->hopSize;
                 const int available = engine->process();
-                check.require (available >= 0 && available <= EngineState::ringSize, "process: output count out of the ring");
+                check.require (available >= 0 && available <= EngineState::ringSize,
+                               "process: output count out of the ring");
                 check.require (s->forwardTransformCount - forwardBefore <= (int64_t) 2 * s->numChannels * heldHops,
                                "process: more analyses than the input held");
                 check.require (s->inverseTransformCount - inverseBefore
@@ -186,7 +222,8 @@ std::string runEngineFuzzInput (const uint8_t* data, size_t size)
                     break;
                 const int64_t inverseBefore = s->inverseTransformCount;
                 const int available = engine->flush();
-                check.require (available >= 0 && available <= EngineState::ringSize, "flush: output count out of the ring");
+                check.require (available >= 0 && available <= EngineState::ringSize,
+                               "flush: output count out of the ring");
                 check.require (s->inverseTransformCount - inverseBefore
                                    <= (int64_t) 2 * 2 * s->numChannels * WorkBounds::hopsPerFlush,
                                "flush: more synthesis steps than the hop budget");
@@ -224,31 +261,30 @@ std::string runEngineFuzzInput (const uint8_t* data, size_t size)
                 if (engine->instance != nullptr)
                 {
                     const EngineState& st = *engine->instance;
-                    check.require (std::isfinite (st.speed) && st.speed >= 0.0f && st.speed <= 8.0f, "speed out of range");
+                    check.require (std::isfinite (st.speed) && st.speed >= 0.0f && st.speed <= 8.0f,
+                                   "speed out of range");
                     check.require (st.pitchRatio >= 0.25f && st.pitchRatio <= 4.0f, "pitch out of range");
                     check.require (st.formantFactor >= 0.25f && st.formantFactor <= 4.0f, "formant out of range");
                 }
                 break;
             }
-            case 9:
-                engine->setFreeze ((in.byte() & 1) != 0);
-                break;
-            case 10:
-                check.require (isStatus (engine->reset()), "reset returned an unknown status");
-                break;
+            case 9: engine->setFreeze ((in.byte() & 1) != 0); break;
+            case 10: check.require (isStatus (engine->reset()), "reset returned an unknown status"); break;
             default:
             {
                 // Rarely, as it rebuilds every table.
                 if (in.byte() < 32)
                 {
                     const uint8_t pick = in.byte();
-                    const int rate = pick < 200 ? sampleRates[pick % (sizeof (sampleRates) / sizeof (int))] : (int) in.dword();
+                    const int rate = pick < 200 ? sampleRates[pick % (sizeof (sampleRates) / sizeof (int))]
+                                                : (int) in.dword();
                     check.require (engine->setSampleRate (rate) == VelmarStatus::ok, "setSampleRate did not return 0");
                 }
                 else
                 {
-                    check.require (engine->getNumChannels() == (engine->instance != nullptr ? engine->instance->numChannels
-                                                                                             : VelmarStatus::notInitialised),
+                    check.require (engine->getNumChannels()
+                                       == (engine->instance != nullptr ? engine->instance->numChannels
+                                                                       : VelmarStatus::notInitialised),
                                    "getNumChannels");
                 }
                 break;
@@ -258,8 +294,10 @@ std::string runEngineFuzzInput (const uint8_t* data, size_t size)
         if (engine->instance != nullptr)
         {
             const EngineState& st = *engine->instance;
-            check.require (st.inputAvailable >= 0 && st.inputAvailable <= EngineState::ringSize, "input count out of the ring");
-            check.require (st.outputAvailable >= 0 && st.outputAvailable <= EngineState::ringSize, "output count out of the ring");
+            check.require (st.inputAvailable >= 0 && st.inputAvailable <= EngineState::ringSize,
+                           "input count out of the ring");
+            check.require (st.outputAvailable >= 0 && st.outputAvailable <= EngineState::ringSize,
+                           "output count out of the ring");
         }
     }
 

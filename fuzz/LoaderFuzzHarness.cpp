@@ -48,8 +48,8 @@ std::string runLoaderFuzzInput (const uint8_t* data, size_t size)
                 if (const auto sample = buffer.getSample (channel, i);
                     ! std::isfinite (sample) || std::abs (sample) > VelmarLimits::maxInputMagnitude)
                 {
-                    broken = "sample " + std::to_string (i) + " of channel " + std::to_string (channel)
-                             + " is " + std::to_string (sample);
+                    broken = "sample " + std::to_string (i) + " of channel " + std::to_string (channel) + " is "
+                             + std::to_string (sample);
                     break;
                 }
     }

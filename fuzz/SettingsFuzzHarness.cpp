@@ -19,8 +19,8 @@ std::string runSettingsFuzzInput (const uint8_t* data, size_t size)
     const auto reread = SettingsFileReader::parse (written, problemAgain);
 
     if (reread == nullptr)
-        return "the program's own properties file is refused (" + problemAgain.toStdString() + "): "
-               + written.substring (0, 200).toStdString();
+        return "the program's own properties file is refused (" + problemAgain.toStdString()
+               + "): " + written.substring (0, 200).toStdString();
 
     juce::PropertySet restored;
     restored.restoreFromXml (*reread);

@@ -80,7 +80,7 @@ juce::File ChildDecodedStream::findDecoder()
 }
 
 std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptions& decoder, const juce::File& file,
-                                                             std::function<bool()> shouldStop, juce::String& failure)
+                                                              std::function<bool()> shouldStop, juce::String& failure)
 {
     failure = {};
     int readEnd = -1;
@@ -89,7 +89,8 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptio
     if (pid < 0)
         return nullptr;
 
-    std::unique_ptr<ChildDecodedStream> stream (new ChildDecodedStream (pid, readEnd, decoder.stallTimeoutMs, std::move (shouldStop)));
+    std::unique_ptr<ChildDecodedStream> stream (
+        new ChildDecodedStream (pid, readEnd, decoder.stallTimeoutMs, std::move (shouldStop)));
     DecoderProtocol::Header header {};
 
     if (! stream->readExactly (&header, sizeof (header)))
@@ -118,7 +119,10 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptio
 }
 
 ChildDecodedStream::ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeout, std::function<bool()> stop)
-    : pid (childProcess), pipe (outputPipe), stallTimeoutMs (stallTimeout), shouldStop (std::move (stop))
+    : pid (childProcess),
+      pipe (outputPipe),
+      stallTimeoutMs (stallTimeout),
+      shouldStop (std::move (stop))
 {
 }
 

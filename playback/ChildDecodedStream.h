@@ -31,7 +31,8 @@ class ChildDecodedStream final : public DecodedStream
 {
 public:
     // The reasons a decode fails when the decoder does not survive the file.
-    static constexpr const char* crashedReason = "Velmar could not decode this file: the decoder stopped on damaged data";
+    static constexpr const char* crashedReason =
+        "Velmar could not decode this file: the decoder stopped on damaged data";
     static constexpr const char* hungReason = "Velmar could not decode this file: the decoder stopped responding";
 
     // Starts the decoder on the file and reads its header. Null when the decoder could not be
@@ -57,9 +58,9 @@ private:
     enum class Wait
     {
         data,
-        ended,   // the decoder closed its output
+        ended, // the decoder closed its output
         stalled,
-        stopped  // shouldStop said so
+        stopped // shouldStop said so
     };
 
     Wait waitForData();

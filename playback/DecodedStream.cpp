@@ -33,7 +33,8 @@ ReaderStream::ReaderStream (std::unique_ptr<juce::AudioFormatReader> formatReade
     ownedReader = std::move (formatReader);
 }
 
-ReaderStream::ReaderStream (juce::AudioFormatReader& formatReader) : reader (formatReader)
+ReaderStream::ReaderStream (juce::AudioFormatReader& formatReader)
+    : reader (formatReader)
 {
     numChannels = (int) reader.numChannels;
     sampleRate = reader.sampleRate;

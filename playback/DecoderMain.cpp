@@ -54,8 +54,8 @@ int main (int argc, char* argv[])
     DecoderProtocol::Header header { { 'V', 'D', 'E', 'C' }, DecoderProtocol::unreadable, 0, 0.0, 0, 0 };
 
     if (stream != nullptr)
-        header = { { 'V', 'D', 'E', 'C' }, DecoderProtocol::readable, stream->numChannels, stream->sampleRate,
-                   stream->declaredLength, stream->lengthIsExact ? 1 : 0 };
+        header = { { 'V', 'D', 'E', 'C' }, DecoderProtocol::readable, stream->numChannels,
+                   stream->sampleRate,     stream->declaredLength,    stream->lengthIsExact ? 1 : 0 };
 
     if (! writeAll (&header, sizeof (header)) || stream == nullptr || stream->numChannels < 1)
         return 0;

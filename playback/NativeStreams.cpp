@@ -11,7 +11,8 @@ namespace
 class FlacStream final : public DecodedStream
 {
 public:
-    explicit FlacStream (const juce::File& file) : decoder (FLAC__stream_decoder_new())
+    explicit FlacStream (const juce::File& file)
+        : decoder (FLAC__stream_decoder_new())
     {
         if (decoder == nullptr)
             return;
@@ -48,7 +49,8 @@ public:
         const auto count = juce::jmin (maxSamples, pending.getNumSamples() - pendingRead);
 
         for (int channel = 0; channel < numChannels; ++channel)
-            std::memcpy (destination[channel], pending.getReadPointer (channel, pendingRead), sizeof (float) * (size_t) count);
+            std::memcpy (destination[channel], pending.getReadPointer (channel, pendingRead),
+                         sizeof (float) * (size_t) count);
 
         pendingRead += count;
         return count;
@@ -73,7 +75,7 @@ private:
                 asInt[i] = (int) ((juce::uint32) source[i] << shift);
 
             juce::FloatVectorOperations::convertFixedToFloat (stream.pending.getWritePointer (channel), asInt,
-                                                               1.0f / (float) 0x7fffffff, count);
+                                                              1.0f / (float) 0x7fffffff, count);
         }
 
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;

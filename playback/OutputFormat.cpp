@@ -21,8 +21,10 @@ constexpr int defaultOggVorbisQuality = 6, defaultFlacLevel = 5, fastestFlacLeve
 const std::vector<WritableFormat>& writableFormats()
 {
     static const std::vector<WritableFormat> formats {
-        { { "WAV", { ".wav" }, { 16, 24, 32 }, std::nullopt, 0 }, [] { return std::make_unique<juce::WavAudioFormat>(); } },
-        { { "AIFF", { ".aiff", ".aif" }, { 16, 24 }, std::nullopt, 0 }, [] { return std::make_unique<juce::AiffAudioFormat>(); } },
+        { { "WAV", { ".wav" }, { 16, 24, 32 }, std::nullopt, 0 },
+          [] { return std::make_unique<juce::WavAudioFormat>(); } },
+        { { "AIFF", { ".aiff", ".aif" }, { 16, 24 }, std::nullopt, 0 },
+          [] { return std::make_unique<juce::AiffAudioFormat>(); } },
         { { "FLAC", { ".flac" }, { 16, 24 }, juce::Range<int> (fastestFlacLevel, smallestFlacLevel), defaultFlacLevel },
           [] { return std::make_unique<juce::FlacAudioFormat>(); } },
         { { "Ogg Vorbis", { ".ogg" }, {}, juce::Range<int> (0, 10), defaultOggVorbisQuality },
@@ -78,8 +80,9 @@ juce::Result checkSettings (const OutputFormat::Description& format, const Outpu
 
     if (settings.quality
         && (*settings.quality < format.qualityRange->getStart() || *settings.quality > format.qualityRange->getEnd()))
-        return juce::Result::fail (format.name + " quality is " + juce::String (format.qualityRange->getStart()) + " ... "
-                                   + juce::String (format.qualityRange->getEnd()) + ", not " + juce::String (*settings.quality));
+        return juce::Result::fail (format.name + " quality is " + juce::String (format.qualityRange->getStart())
+                                   + " ... " + juce::String (format.qualityRange->getEnd()) + ", not "
+                                   + juce::String (*settings.quality));
 
     return juce::Result::ok();
 }
@@ -124,8 +127,9 @@ juce::Result check (const juce::File& file, const OutputSettings& settings)
     return checkSettings (format->description, settings);
 }
 
-std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& file, std::unique_ptr<juce::OutputStream>& stream,
-                                                       double sampleRate, int numChannels, const OutputSettings& settings,
+std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& file,
+                                                       std::unique_ptr<juce::OutputStream>& stream, double sampleRate,
+                                                       int numChannels, const OutputSettings& settings,
                                                        juce::String& error)
 {
     if (const auto checked = check (file, settings); checked.failed())
@@ -136,8 +140,9 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& file, s
 
     const auto& chosen = *formatForFile (file);
     const auto& description = chosen.description;
-    const auto bits = description.bitsPerSample.isEmpty() ? oggVorbisSampleSize
-                                                           : settings.bitsPerSample.value_or (description.bitsPerSample[0]);
+    const auto bits = description.bitsPerSample.isEmpty()
+                          ? oggVorbisSampleSize
+                          : settings.bitsPerSample.value_or (description.bitsPerSample[0]);
     const auto quality = settings.quality.value_or (description.defaultQuality);
 
     const auto format = chosen.makeFormat();

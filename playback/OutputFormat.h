@@ -44,11 +44,11 @@ namespace OutputFormat
 // One format that renders can be written in, for save dialogs and usage texts.
 struct Description
 {
-    juce::String name;           // "FLAC"
-    juce::StringArray extensions; // lower case with the dot, the first one preferred: ".flac"
-    juce::Array<int> bitsPerSample; // accepted sizes, the default first; empty for Ogg Vorbis
+    juce::String name;                            // "FLAC"
+    juce::StringArray extensions;                 // lower case with the dot, the first one preferred: ".flac"
+    juce::Array<int> bitsPerSample;               // accepted sizes, the default first; empty for Ogg Vorbis
     std::optional<juce::Range<int>> qualityRange; // inclusive; empty when the format has no quality
-    int defaultQuality = 0;      // within qualityRange when there is one
+    int defaultQuality = 0;                       // within qualityRange when there is one
 };
 
 // The writable formats, in the order a dialog should offer them (WAV first).
@@ -68,7 +68,8 @@ juce::Result check (const juce::File& file, const OutputSettings& settings);
 // stream (`stream` is null) and the format's header is written; on failure it returns null, sets
 // `error` as check() does (or says that the encoder refused the rate or channel count) and leaves
 // `stream` with the caller.
-std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& file, std::unique_ptr<juce::OutputStream>& stream,
-                                                       double sampleRate, int numChannels, const OutputSettings& settings,
+std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& file,
+                                                       std::unique_ptr<juce::OutputStream>& stream, double sampleRate,
+                                                       int numChannels, const OutputSettings& settings,
                                                        juce::String& error);
 } // namespace OutputFormat

@@ -28,7 +28,8 @@ void OutputRamp::fadeInIfDue (const juce::AudioSourceChannelInfo& block) noexcep
         return;
 
     const auto length = juce::jmin (rampLength - rampPosition, block.numSamples);
-    const auto from = (float) rampPosition / (float) rampLength, to = (float) (rampPosition + length) / (float) rampLength;
+    const auto from = (float) rampPosition / (float) rampLength,
+               to = (float) (rampPosition + length) / (float) rampLength;
     auto& buffer = *block.buffer;
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)

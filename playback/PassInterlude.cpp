@@ -21,8 +21,9 @@ std::vector<float> PassInterlude::makeClick (double sampleRate)
     for (size_t i = 0; i < samples.size(); ++i)
     {
         const auto t = (double) i / sampleRate;
-        samples[i] = clickLevel * (float) (std::cos (juce::MathConstants<double>::twoPi * clickFrequency * t)
-                                           * std::exp (-t / clickDecaySeconds));
+        samples[i] = clickLevel
+                     * (float) (std::cos (juce::MathConstants<double>::twoPi * clickFrequency * t)
+                                * std::exp (-t / clickDecaySeconds));
     }
 
     return samples;
@@ -111,13 +112,9 @@ void PassInterlude::renderBlock (WaveToVelmar& adapter, const juce::AudioSourceC
         switch (phase)
         {
             case Phase::countingIn:
-            case Phase::between:
-                done += renderInterlude (block, done);
-                break;
+            case Phase::between: done += renderInterlude (block, done); break;
 
-            case Phase::tail:
-                done += renderTail (adapter, block, done);
-                break;
+            case Phase::tail: done += renderTail (adapter, block, done); break;
 
             case Phase::playing:
                 // A pass played once must end at the range end rather than wrap.
@@ -141,9 +138,7 @@ void PassInterlude::takeRequest (WaveToVelmar& adapter) noexcept
 {
     switch (request.exchange (Request::none))
     {
-        case Request::begin:
-            startPass (adapter, 0, settings.countInClicks > 0);
-            break;
+        case Request::begin: startPass (adapter, 0, settings.countInClicks > 0); break;
 
         case Request::end:
             // Playback ends as the user asked: the adapter loops (or not) as they set it.
@@ -151,8 +146,7 @@ void PassInterlude::takeRequest (WaveToVelmar& adapter) noexcept
             setPhase (Phase::waiting);
             break;
 
-        case Request::none:
-            break;
+        case Request::none: break;
     }
 }
 
@@ -196,7 +190,8 @@ int PassInterlude::renderInterlude (const juce::AudioSourceChannelInfo& block, i
 
         for (auto t = from; t < to; ++t)
             for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
-                block.buffer->setSample (channel, first + (int) (t - interludePosition), click[(size_t) (t - clickStart)]);
+                block.buffer->setSample (channel, first + (int) (t - interludePosition),
+                                         click[(size_t) (t - clickStart)]);
     }
 
     interludePosition += count;

@@ -33,11 +33,11 @@ class PassInterlude
 public:
     enum class Phase : int
     {
-        waiting,     // installed, no run yet: playback is not the trainer's
-        countingIn,  // clicks before the first pass
-        playing,     // a pass
-        tail,        // the engines finishing a pass before an interlude
-        between,     // the gap and clicks before a repeat
+        waiting,    // installed, no run yet: playback is not the trainer's
+        countingIn, // clicks before the first pass
+        playing,    // a pass
+        tail,       // the engines finishing a pass before an interlude
+        between,    // the gap and clicks before a repeat
     };
 
     struct Progress
@@ -85,7 +85,8 @@ private:
     int renderTail (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset) noexcept;
     void afterPassBlock (WaveToVelmar& adapter) noexcept;
     void setPhase (Phase newPhase) noexcept;
-    static void renderAdapter (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset, int count) noexcept;
+    static void renderAdapter (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset,
+                               int count) noexcept;
 
     // Set under the owner's lock by install and remove; read by the audio thread.
     bool installed = false;

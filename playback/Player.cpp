@@ -27,7 +27,8 @@ void Player::startLoading (const juce::File& file)
     // A load still running is for a file (or a rate) nobody wants any more; destroying it cancels
     // it and waits for its thread, which stops within a chunk.
     loader.reset();
-    loader = std::make_unique<WaveLoader> (formatManager, file, outputSampleRate, decoder, [this] { triggerAsyncUpdate(); });
+    loader = std::make_unique<WaveLoader> (formatManager, file, outputSampleRate, decoder,
+                                           [this] { triggerAsyncUpdate(); });
     loader->start();
     listeners.call ([&] (Listener& l) { l.loadStarted (file); });
 }
@@ -252,8 +253,9 @@ juce::Result Player::refuseCurrentFile (const juce::File& file) const
     if (! isCurrentFile (file))
         return juce::Result::ok();
 
-    return juce::Result::fail (file.getFullPathName() + ": this is the file being played. Writing to it would destroy "
-                               "the original recording; choose another name.");
+    return juce::Result::fail (file.getFullPathName()
+                               + ": this is the file being played. Writing to it would destroy "
+                                 "the original recording; choose another name.");
 }
 
 juce::Result Player::startStream (const juce::File& file)
@@ -290,7 +292,8 @@ void Player::stopStream()
 }
 
 //==============================================================================
-std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, const OutputSettings& settings, juce::Result& result)
+std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, const OutputSettings& settings,
+                                                      juce::Result& result)
 {
     if (isRendering() || isStreaming())
     {

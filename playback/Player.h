@@ -25,8 +25,7 @@
 //    edit, the adapter to a render and back, the end of a stream), never around long work.
 //  - A loading thread decodes a file, a render thread renders, a writer thread writes the stream;
 //    each reports back to the message thread.
-class Player final : private juce::ChangeListener,
-                     private juce::AsyncUpdater
+class Player final : private juce::ChangeListener, private juce::AsyncUpdater
 {
 public:
     using TransportState = WaveToVelmar::TransportState;
@@ -166,7 +165,8 @@ private:
     void install (PreparedWave& prepared, const juce::File& file);
     // Stops the transport and opens a render's output; null with the reason when the output is
     // busy, no file is loaded, the target is the loaded file or cannot be written.
-    std::unique_ptr<RenderFile> createRenderFile (const juce::File& file, const OutputSettings& settings, juce::Result& result);
+    std::unique_ptr<RenderFile> createRenderFile (const juce::File& file, const OutputSettings& settings,
+                                                  juce::Result& result);
     void finishRendering();
     void handOverAdapter (bool toRender);
     void applyNewOutputRate();

@@ -10,7 +10,10 @@ juce::Result failure (const juce::File& file, const juce::String& reason)
 }
 } // namespace
 
-RenderFile::RenderFile (const juce::File& target) : temporary (target, juce::TemporaryFile::useHiddenFile) {}
+RenderFile::RenderFile (const juce::File& target)
+    : temporary (target, juce::TemporaryFile::useHiddenFile)
+{
+}
 
 RenderFile::~RenderFile()
 {

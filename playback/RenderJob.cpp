@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
-RenderJob::RenderJob (WaveToVelmar& adapterToRender, std::unique_ptr<RenderFile> output, std::function<void()> finishedCallback)
+RenderJob::RenderJob (WaveToVelmar& adapterToRender, std::unique_ptr<RenderFile> output,
+                      std::function<void()> finishedCallback)
     : juce::Thread ("Velmar render"),
       adapter (adapterToRender),
       file (std::move (output)),

@@ -34,8 +34,8 @@ std::optional<TimeSpan> spanInside (TimeSpan span, double length)
 bool SoundSettings::operator== (const SoundSettings& other) const noexcept
 {
     return speedPercent == other.speedPercent && pitch == other.pitch && formant == other.formant
-           && selectedConfiguration == other.selectedConfiguration && mix == other.mix
-           && naturalise == other.naturalise && loop == other.loop && range == other.range;
+           && selectedConfiguration == other.selectedConfiguration && mix == other.mix && naturalise == other.naturalise
+           && loop == other.loop && range == other.range;
 }
 
 const SessionLoop& Session::addLoop (TimeSpan span, const juce::String& name)

@@ -33,20 +33,23 @@ struct SessionMarker
     juce::String name;
     double position = 0.0;
 
-    bool operator== (const SessionMarker& other) const noexcept { return name == other.name && position == other.position; }
+    bool operator== (const SessionMarker& other) const noexcept
+    {
+        return name == other.name && position == other.position;
+    }
 };
 
 // The controls as the user left them.
 struct SoundSettings
 {
-    double speedPercent = 100.0;          // of the original; negative plays backwards
-    std::array<double, 2> pitch {};       // semitones, configuration A then B
-    std::array<double, 2> formant {};     // semitones
-    int selectedConfiguration = 0;        // 0 = A, 1 = B
-    double mix = 0.0;                     // 0 = only A, 1 = only B
+    double speedPercent = 100.0;      // of the original; negative plays backwards
+    std::array<double, 2> pitch {};   // semitones, configuration A then B
+    std::array<double, 2> formant {}; // semitones
+    int selectedConfiguration = 0;    // 0 = A, 1 = B
+    double mix = 0.0;                 // 0 = only A, 1 = only B
     bool naturalise = false;
     bool loop = true;
-    std::optional<TimeSpan> range;        // the play range; none = the whole file
+    std::optional<TimeSpan> range; // the play range; none = the whole file
 
     bool operator== (const SoundSettings& other) const noexcept;
     bool operator!= (const SoundSettings& other) const noexcept { return ! operator== (other); }

@@ -36,7 +36,8 @@ CheckedSession checkSession (SessionFile::Reading reading, const juce::String& d
     // A session written by hand may name no file; one that names another is still used, so that a
     // teacher's session fits the student's copy of the song in another format.
     if (session.source.fingerprint.isNotEmpty() && session.source.fingerprint != loaded.fingerprint)
-        remarks.add ("made for " + (session.source.fileName.isNotEmpty() ? session.source.fileName : juce::String ("another file")));
+        remarks.add ("made for "
+                     + (session.source.fileName.isNotEmpty() ? session.source.fileName : juce::String ("another file")));
 
     auto leftOut = reading.leftOut;
     const auto dropped = session.keepInside (waveSeconds);

@@ -126,11 +126,15 @@ juce::String nameOf (const juce::var& item)
 class Fields
 {
 public:
-    Fields (const juce::var& objectToRead, juce::StringArray& leftOutList) : object (objectToRead), leftOut (leftOutList) {}
+    Fields (const juce::var& objectToRead, juce::StringArray& leftOutList)
+        : object (objectToRead),
+          leftOut (leftOutList)
+    {
+    }
 
     template <typename Value, typename Target>
-    void take (const char* key, const juce::String& phrase, const std::function<std::optional<Value> (const juce::var&)>& parse,
-               Target& target)
+    void take (const char* key, const juce::String& phrase,
+               const std::function<std::optional<Value> (const juce::var&)>& parse, Target& target)
     {
         if (! object.hasProperty (key))
             return;
@@ -143,12 +147,14 @@ public:
 
     void number (const char* key, const juce::String& phrase, double low, double high, double& target)
     {
-        take<double> (key, phrase, [=] (const juce::var& v) { return numberWithin (v, low, high); }, target);
+        take<double> (
+            key, phrase, [=] (const juce::var& v) { return numberWithin (v, low, high); }, target);
     }
 
     void wholeNumber (const char* key, const juce::String& phrase, int low, int high, int& target)
     {
-        take<int> (key, phrase, [=] (const juce::var& v) { return wholeNumberWithin (v, low, high); }, target);
+        take<int> (
+            key, phrase, [=] (const juce::var& v) { return wholeNumberWithin (v, low, high); }, target);
     }
 
     void boolean (const char* key, const juce::String& phrase, bool& target)
@@ -164,11 +170,14 @@ private:
 void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& leftOut)
 {
     Fields fields (root, leftOut);
-    fields.take<double> ("speed", "the speed", [] (const juce::var& v)
-    {
+    fields.take<double> (
+        "speed", "the speed",
+        [] (const juce::var& v)
+        {
         const auto percent = asNumber (v);
         return percent && SpeedReach::contains (*percent) ? percent : std::nullopt;
-    }, sound.speedPercent);
+        },
+        sound.speedPercent);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -187,24 +196,27 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
         const auto name = juce::String (configurationNames[c]);
         shifts.number ("pitch", "the pitch of " + name, VelmarLimits::lowestSemitones, VelmarLimits::highestSemitones,
                        sound.pitch[(size_t) c]);
-        shifts.number ("formant", "the formant of " + name, VelmarLimits::lowestSemitones, VelmarLimits::highestSemitones,
-                       sound.formant[(size_t) c]);
+        shifts.number ("formant", "the formant of " + name, VelmarLimits::lowestSemitones,
+                       VelmarLimits::highestSemitones, sound.formant[(size_t) c]);
     }
 
-    fields.take<int> ("selected", "the selected configuration", [] (const juce::var& v) -> std::optional<int>
-    {
+    fields.take<int> (
+        "selected", "the selected configuration",
+        [] (const juce::var& v) -> std::optional<int>
+        {
         for (int c = 0; c < 2; ++c)
             if (v.isString() && v.toString() == configurationNames[c])
                 return c;
 
         return {};
-    }, sound.selectedConfiguration);
+        },
+        sound.selectedConfiguration);
 
     fields.number ("mix", "the mix", 0.0, 1.0, sound.mix);
     fields.boolean ("naturalise", "naturalise", sound.naturalise);
     fields.boolean ("loop", "loop", sound.loop);
-    fields.take<TimeSpan> ("range", "the play range", [] (const juce::var& v) { return asSpan (v, "start", "end"); },
-                           sound.range);
+    fields.take<TimeSpan> (
+        "range", "the play range", [] (const juce::var& v) { return asSpan (v, "start", "end"); }, sound.range);
 }
 
 void readTrainer (const juce::var& root, TrainerSettings& trainer, juce::StringArray& leftOut)
@@ -237,7 +249,8 @@ void readTrainer (const juce::var& root, TrainerSettings& trainer, juce::StringA
 template <typename Place>
 void readNamedList (const juce::var& root, const char* key, const juce::String& itemWord,
                     const std::function<std::optional<Place> (const juce::var&)>& placeOf,
-                    const std::function<void (const juce::String& name, const Place& place)>& add, juce::StringArray& leftOut)
+                    const std::function<void (const juce::String& name, const Place& place)>& add,
+                    juce::StringArray& leftOut)
 {
     if (! root.hasProperty (key))
         return;
@@ -271,7 +284,8 @@ void readLoops (const juce::var& root, Session& session, juce::StringArray& left
 void readMarkers (const juce::var& root, Session& session, juce::StringArray& leftOut)
 {
     readNamedList<double> (
-        root, "markers", "marker", [] (const juce::var& item) { return numberWithin (item["at"], 0.0, std::numeric_limits<double>::max()); },
+        root, "markers", "marker",
+        [] (const juce::var& item) { return numberWithin (item["at"], 0.0, std::numeric_limits<double>::max()); },
         [&] (const juce::String& name, const double& position) { session.addMarker (position, name); }, leftOut);
 }
 } // namespace
@@ -285,8 +299,9 @@ juce::String toText (const Session& session)
 
     members.add (quoted (kindKey) + ": " + quoted (kindValue));
     members.add (quoted ("version") + ": " + juce::String (formatVersion));
-    members.add (quoted ("file") + ": " + inlineObject ({ { "name", quoted (session.source.fileName) },
-                                                         { "fingerprint", quoted (session.source.fingerprint) } }));
+    members.add (quoted ("file") + ": "
+                 + inlineObject ({ { "name", quoted (session.source.fileName) },
+                                   { "fingerprint", quoted (session.source.fingerprint) } }));
     members.add (quoted ("speed") + ": " + number (sound.speedPercent, valueDecimals));
 
     for (size_t c = 0; c < 2; ++c)
@@ -300,8 +315,9 @@ juce::String toText (const Session& session)
     members.add (quoted ("loop") + ": " + flag (sound.loop));
 
     if (sound.range)
-        members.add (quoted ("range") + ": " + inlineObject ({ { "start", number (sound.range->start, secondsDecimals) },
-                                                              { "end", number (sound.range->end, secondsDecimals) } }));
+        members.add (quoted ("range") + ": "
+                     + inlineObject ({ { "start", number (sound.range->start, secondsDecimals) },
+                                       { "end", number (sound.range->end, secondsDecimals) } }));
 
     juce::StringArray loops, markers;
 
@@ -311,7 +327,8 @@ juce::String toText (const Session& session)
                                    { "end", number (loop.span.end, secondsDecimals) } }));
 
     for (auto& marker : session.markers)
-        markers.add (inlineObject ({ { "name", quoted (marker.name) }, { "at", number (marker.position, secondsDecimals) } }));
+        markers.add (
+            inlineObject ({ { "name", quoted (marker.name) }, { "at", number (marker.position, secondsDecimals) } }));
 
     members.add (quoted ("loops") + ": " + lines (loops, "    "));
     members.add (quoted ("markers") + ": " + lines (markers, "    "));
@@ -341,7 +358,7 @@ Reading fromText (const juce::String& text)
     {
         // A session's text begins with its brace; anything else was never one.
         reading.failure = text.trimStart().startsWithChar ('{') ? "it is damaged: " + parsed.getErrorMessage()
-                                                                 : juce::String ("it is not a session file");
+                                                                : juce::String ("it is not a session file");
         return reading;
     }
 
@@ -390,7 +407,8 @@ juce::Result write (const juce::File& file, const Session& session)
 {
     if (const auto folder = file.getParentDirectory(); ! folder.isDirectory())
         if (const auto created = folder.createDirectory(); created.failed())
-            return juce::Result::fail ("cannot create the folder " + folder.getFullPathName() + ": " + created.getErrorMessage());
+            return juce::Result::fail ("cannot create the folder " + folder.getFullPathName() + ": "
+                                       + created.getErrorMessage());
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
@@ -403,7 +421,8 @@ juce::Result write (const juce::File& file, const Session& session)
         stream.flush();
 
         if (stream.getStatus().failed())
-            return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + stream.getStatus().getErrorMessage());
+            return juce::Result::fail ("cannot write " + file.getFullPathName() + ": "
+                                       + stream.getStatus().getErrorMessage());
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())

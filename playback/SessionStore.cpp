@@ -1,6 +1,9 @@
 #include "SessionStore.h"
 
-SessionStore::SessionStore (const juce::File& settingsFolder) : folder (settingsFolder.getChildFile (folderName)) {}
+SessionStore::SessionStore (const juce::File& settingsFolder)
+    : folder (settingsFolder.getChildFile (folderName))
+{
+}
 
 juce::File SessionStore::fileFor (const juce::String& fingerprint) const
 {

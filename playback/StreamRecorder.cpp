@@ -1,6 +1,9 @@
 #include "StreamRecorder.h"
 
-StreamRecorder::StreamRecorder() : juce::Thread ("Velmar stream writer") {}
+StreamRecorder::StreamRecorder()
+    : juce::Thread ("Velmar stream writer")
+{
+}
 
 StreamRecorder::~StreamRecorder()
 {

@@ -14,7 +14,7 @@ double TrainerSettings::percentForPass (int pass) const noexcept
 bool TrainerSettings::operator== (const TrainerSettings& other) const noexcept
 {
     return startPercent == other.startPercent && targetPercent == other.targetPercent
-           && stepPercent == other.stepPercent && passesPerStep == other.passesPerStep
-           && gapSeconds == other.gapSeconds && countInClicks == other.countInClicks
-           && countInBpm == other.countInBpm && countInBeforeEachRepeat == other.countInBeforeEachRepeat;
+           && stepPercent == other.stepPercent && passesPerStep == other.passesPerStep && gapSeconds == other.gapSeconds
+           && countInClicks == other.countInClicks && countInBpm == other.countInBpm
+           && countInBeforeEachRepeat == other.countInBeforeEachRepeat;
 }

@@ -29,7 +29,10 @@ struct TrainerSettings
 
     // Whether something is heard between passes, so that each pass must end before the next
     // one starts; without it the loop simply wraps.
-    bool pausesBetweenPasses() const noexcept { return gapSeconds > 0.0 || (countInClicks > 0 && countInBeforeEachRepeat); }
+    bool pausesBetweenPasses() const noexcept
+    {
+        return gapSeconds > 0.0 || (countInClicks > 0 && countInBeforeEachRepeat);
+    }
 
     bool operator== (const TrainerSettings& other) const noexcept;
     bool operator!= (const TrainerSettings& other) const noexcept { return ! operator== (other); }

@@ -1,7 +1,8 @@
 #include "TrainerWatch.h"
 
 TrainerWatch::TrainerWatch (const PassInterlude& interludeToWatch, Report reportChange)
-    : interlude (interludeToWatch), report (std::move (reportChange))
+    : interlude (interludeToWatch),
+      report (std::move (reportChange))
 {
 }
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-Wave::Wave (int channelCount) : numChannels (juce::jlimit (0, maxChannels, channelCount))
+Wave::Wave (int channelCount)
+    : numChannels (juce::jlimit (0, maxChannels, channelCount))
 {
     refreshView();
 }
@@ -85,7 +86,8 @@ void Wave::shrinkToFit()
         return;
 
     for (int channel = 0; channel < numChannels; ++channel)
-        if (auto* shrunk = static_cast<float*> (std::realloc (channels[(size_t) channel], (size_t) numSamples * sizeof (float))))
+        if (auto* shrunk = static_cast<float*> (
+                std::realloc (channels[(size_t) channel], (size_t) numSamples * sizeof (float))))
             channels[(size_t) channel] = shrunk;
 
     capacity = numSamples;

@@ -113,8 +113,8 @@ juce::Result checkHeader (const DecodedStream& stream, double outputRate, int ma
     const auto resampledLength = StreamingResampler::outputLengthFor (length, fileRate / outputRate);
 
     if (resampledLength < 1)
-        return juce::Result::fail ("the file's " + juce::String (length) + " samples at "
-                                   + juce::String (fileRate, 0) + " Hz make no audio at " + juce::String (outputRate, 0) + " Hz");
+        return juce::Result::fail ("the file's " + juce::String (length) + " samples at " + juce::String (fileRate, 0)
+                                   + " Hz make no audio at " + juce::String (outputRate, 0) + " Hz");
 
     if (length > maxWaveSamples || resampledLength > maxWaveSamples)
         return tooLong();
@@ -134,7 +134,8 @@ juce::Result outOfMemory (const Wave& wave)
 }
 } // namespace
 
-juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave, const ProgressMonitor& monitor)
+juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave,
+                         const ProgressMonitor& monitor)
 {
     if (const auto header = checkHeader (stream, outputRate, maxChannels); header.failed())
         return header;
@@ -147,7 +148,8 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
 
     // Room for the declared length; a length the stream only estimates gets a few minutes at most
     // and the wave grows as the audio really arrives. Room beyond what arrives is given back.
-    const auto estimate = (double) StreamingResampler::outputLengthFor (juce::jmax ((juce::int64) 0, declaredLength), ratio);
+    const auto estimate = (double) StreamingResampler::outputLengthFor (juce::jmax ((juce::int64) 0, declaredLength),
+                                                                        ratio);
     const auto room = juce::jmin (estimate, stream.lengthIsExact ? (double) maxWaveSamples : (double) (1 << 24),
                                   memoryForOneWave() / bytesFor (numChannels, 1.0));
 

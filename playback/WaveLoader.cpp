@@ -29,8 +29,9 @@ double WaveLoader::rateForFile (double fileRate)
     return engineRuns ? fileRate : fallbackRate;
 }
 
-juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::File& file, std::optional<double> outputRate,
-                               const DecoderOptions& decoder, PreparedWave& prepared, const ProgressMonitor& monitor)
+juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::File& file,
+                               std::optional<double> outputRate, const DecoderOptions& decoder, PreparedWave& prepared,
+                               const ProgressMonitor& monitor)
 {
     if (! file.existsAsFile())
         return juce::Result::fail (file.exists() ? "it is a folder, not an audio file" : "there is no such file");

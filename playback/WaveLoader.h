@@ -41,8 +41,9 @@ public:
 
     // The load itself, on the calling thread: what the loading thread runs and what tools without
     // a message loop call directly.
-    static juce::Result load (juce::AudioFormatManager& formats, const juce::File& file, std::optional<double> outputRate,
-                              const DecoderOptions& decoder, PreparedWave& prepared, const ProgressMonitor& monitor = {});
+    static juce::Result load (juce::AudioFormatManager& formats, const juce::File& file,
+                              std::optional<double> outputRate, const DecoderOptions& decoder, PreparedWave& prepared,
+                              const ProgressMonitor& monitor = {});
 
     // Decodes an open stream and builds the engines for it: the part of load that follows opening.
     static juce::Result prepare (DecodedStream& stream, std::optional<double> outputRate, PreparedWave& prepared,

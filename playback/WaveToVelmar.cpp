@@ -70,7 +70,8 @@ juce::Result prepareEngines (PreparedWave& prepared)
     VelmarPtr newA (new Velmar), newB (new Velmar);
 
     for (auto* engine : { newA.get(), newB.get() })
-        if (const auto status = initialiseVelmar (engine, (int) rate, prepared.wave.getNumChannels()); status != VelmarStatus::ok)
+        if (const auto status = initialiseVelmar (engine, (int) rate, prepared.wave.getNumChannels());
+            status != VelmarStatus::ok)
             return juce::Result::fail (juce::String ("the engine could not start: ") + velmarErrorMessage (status));
 
     prepared.engineA = std::move (newA);
@@ -499,7 +500,8 @@ WaveToVelmar::EngineRun WaveToVelmar::runEngine (Velmar* engine, FeedState& feed
         const auto looping = loop.load (relaxed);
 
         bool rangeEnded = false;
-        const auto frames = gatherFrames (readPosition, framesWanted, backwards, backwards && wasBackwards, looping, rangeEnded);
+        const auto frames = gatherFrames (readPosition, framesWanted, backwards, backwards && wasBackwards, looping,
+                                          rangeEnded);
 
         engine->pushInput (scratch.get(), frames, pushOrderFor (backwards, wasBackwards));
         feed.lastReverse.store (backwards, relaxed);

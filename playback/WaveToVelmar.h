@@ -104,9 +104,9 @@ public:
     // (positions also by the message thread's seeks, with the rendering threads kept out).
     struct FeedState
     {
-        std::atomic<juce::int64> position { 0 };   // next wave sample the engine reads
-        std::atomic<bool> lastReverse { false };    // direction of the engine's previous feed
-        std::atomic<bool> inputEnded { false };     // its read has reached the range end
+        std::atomic<juce::int64> position { 0 }; // next wave sample the engine reads
+        std::atomic<bool> lastReverse { false }; // direction of the engine's previous feed
+        std::atomic<bool> inputEnded { false };  // its read has reached the range end
 
         // A fresh start after the engine's reset: nothing read, no direction to cross-fade from,
         // so that every start at the same settings feeds the same frames.
@@ -118,7 +118,7 @@ public:
         }
     };
 
-    std::atomic<bool> reverse { false };     // current direction is backwards
+    std::atomic<bool> reverse { false }; // current direction is backwards
     std::atomic<bool> freeze { false };
     std::atomic<bool> paused { false };
 
@@ -126,10 +126,10 @@ public:
 
     FeedState feedA, feedB;
     std::atomic<juce::int64> rangeStart { 0 };
-    std::atomic<juce::int64> rangeEnd { 0 };  // exclusive
+    std::atomic<juce::int64> rangeEnd { 0 }; // exclusive
 
-    Wave wave;                       // C channels x L samples at the device rate
-    double sampleRate = 0.0;         // the rate the wave and the engines run at
+    Wave wave;               // C channels x L samples at the device rate
+    double sampleRate = 0.0; // the rate the wave and the engines run at
     // Allocated once at their largest shape (C at most maxChannels, runs at most
     // maxFramesPerRun samples), so no block size can make them grow on the audio thread.
     juce::AudioBuffer<float> blockA; // offline output of engine A
@@ -144,9 +144,9 @@ public:
     // How many times engine A's read has wrapped round the looped range, in either direction.
     // Counted on the rendering thread; others poll it.
     std::atomic<juce::uint32> loopWraps { 0 };
-    std::atomic<float> pitchA { 0.0f }, pitchB { 0.0f };  // semitones
-    std::atomic<float> speedControl { 0.0f };              // -24 ... 24
-    std::atomic<float> mixAmount { 0.0f };                 // 0 = only A, 1 = only B
+    std::atomic<float> pitchA { 0.0f }, pitchB { 0.0f };     // semitones
+    std::atomic<float> speedControl { 0.0f };                // -24 ... 24
+    std::atomic<float> mixAmount { 0.0f };                   // 0 = only A, 1 = only B
     std::atomic<float> formantA { 0.0f }, formantB { 0.0f }; // semitones
 
 private:
@@ -175,8 +175,8 @@ private:
 
     // Copies the wave frames one engine request needs into `scratch`; returns how many.
     // Sets rangeEnded when the play range ran out (never when looping).
-    int gatherFrames (juce::int64 position, int framesWanted, bool backwards, bool steadyBackwards,
-                      bool looping, bool& rangeEnded) noexcept;
+    int gatherFrames (juce::int64 position, int framesWanted, bool backwards, bool steadyBackwards, bool looping,
+                      bool& rangeEnded) noexcept;
     juce::int64 advance (juce::int64 position, int frames, bool backwards, bool looping) const noexcept;
     void pullInto (Velmar& engine, juce::AudioBuffer<float>& output, int count) noexcept;
     void endOfRange();

@@ -43,7 +43,8 @@ juce::Result applyRange (const RenderOptions& options, Player& player)
 
 // The session's play range, or its loop named by --loop, as the player's range; --start and
 // --end, applied after it, still change it.
-juce::Result applySessionRange (const RenderOptions& options, Player& player, const std::function<void (const juce::String&)>& warn)
+juce::Result applySessionRange (const RenderOptions& options, Player& player,
+                                const std::function<void (const juce::String&)>& warn)
 {
     if (! options.session)
         return juce::Result::ok();

@@ -62,8 +62,9 @@ juce::Result parseSpeed (const juce::String& option, const juce::String& text, R
     const auto percent = *number;
 
     if (! SpeedReach::contains (percent))
-        return fail (option, text + " is outside " + juce::String (SpeedReach::slowest) + " ... " + juce::String (SpeedReach::fastest)
-                                 + " (forwards) and -" + juce::String (SpeedReach::fastestBackwards) + " ... -"
+        return fail (option, text + " is outside " + juce::String (SpeedReach::slowest) + " ... "
+                                 + juce::String (SpeedReach::fastest) + " (forwards) and -"
+                                 + juce::String (SpeedReach::fastestBackwards) + " ... -"
                                  + juce::String (SpeedReach::slowest) + " (backwards)");
 
     options.speedControl = controlForPlaybackPercent (percent);
@@ -104,8 +105,10 @@ const std::vector<WholeOption>& wholeOptions()
         { "--start", 0, std::numeric_limits<juce::int64>::max(), [] (RenderOptions& o, juce::int64 v) { o.start = v; } },
         { "--end", 1, std::numeric_limits<juce::int64>::max(), [] (RenderOptions& o, juce::int64 v) { o.end = v; } },
         { "--rate", lowestRate, highestRate, [] (RenderOptions& o, juce::int64 v) { o.rate = (int) v; } },
-        { "--bits", fewestBits, mostBits, [] (RenderOptions& o, juce::int64 v) { o.outputSettings.bitsPerSample = (int) v; } },
-        { "--quality", lowestQuality, highestQuality, [] (RenderOptions& o, juce::int64 v) { o.outputSettings.quality = (int) v; } },
+        { "--bits", fewestBits, mostBits,
+          [] (RenderOptions& o, juce::int64 v) { o.outputSettings.bitsPerSample = (int) v; } },
+        { "--quality", lowestQuality, highestQuality,
+          [] (RenderOptions& o, juce::int64 v) { o.outputSettings.quality = (int) v; } },
     };
     return table;
 }
@@ -192,9 +195,11 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
             return fail (option, "'" + value + "' is not a whole number");
 
         if (*number < entry.low || *number > entry.high)
-            return fail (option, value + (entry.high == std::numeric_limits<juce::int64>::max()
-                                              ? " is below " + juce::String (entry.low)
-                                              : " is outside " + juce::String (entry.low) + " ... " + juce::String (entry.high)));
+            return fail (option,
+                         value
+                             + (entry.high == std::numeric_limits<juce::int64>::max()
+                                    ? " is below " + juce::String (entry.low)
+                                    : " is outside " + juce::String (entry.low) + " ... " + juce::String (entry.high)));
 
         entry.store (options, *number);
         return juce::Result::ok();
@@ -310,27 +315,33 @@ juce::String renderUsage()
            "extension names: .wav, .aiff or .aif, .flac, or .ogg (Ogg Vorbis).\n"
            "\n"
            "  --speed PCT      percent of the original speed: 25 ... 400 forwards, -100 ... -25 backwards\n"
-           "  --pitch ST       pitch shift of configuration A in semitones " + semitones + "\n"
-           "  --formant ST     formant shift of configuration A in semitones " + semitones + "\n"
-           "  --pitch-b ST     pitch shift of configuration B\n"
-           "  --formant-b ST   formant shift of configuration B\n"
-           "  --naturalise     set each configuration's formant shift to minus its pitch shift\n"
-           "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch play A alone\n"
-           "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
-           "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
-           "  --session FILE   take speed, pitches, formants, mix and play range from a session file\n"
-           "                   (.velmar, as Velmar exports it); the options above change what they name\n"
-           "  --loop NAME      with --session: render the session's loop of that name\n"
-           "  --rate HZ        output rate " + rates + "; default: the file's own rate when it\n"
-           "                   lies in that range, otherwise 48000\n"
-           "  --bits N         sample size: 16 (default) or 24 bits, or 32 for 32-bit float (WAV only);\n"
-           "                   FLAC takes 16 or 24, Ogg Vorbis none\n"
-           "  --float          the same as --bits 32\n"
-           "  --quality Q      FLAC: compression level 1 ... 8 (default 5; the same samples, a smaller\n"
-           "                   file at higher levels); Ogg Vorbis: quality 0 ... 10 (default 6, about\n"
-           "                   192 kbit/s for stereo)\n"
-           "  --quiet          no progress bar\n"
-           "  --help           show this text\n"
-           "\n"
-           "On any error: one line on stderr, exit code 1, and no output file.\n";
+           "  --pitch ST       pitch shift of configuration A in semitones "
+           + semitones
+           + "\n"
+             "  --formant ST     formant shift of configuration A in semitones "
+           + semitones
+           + "\n"
+             "  --pitch-b ST     pitch shift of configuration B\n"
+             "  --formant-b ST   formant shift of configuration B\n"
+             "  --naturalise     set each configuration's formant shift to minus its pitch shift\n"
+             "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch play A alone\n"
+             "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
+             "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
+             "  --session FILE   take speed, pitches, formants, mix and play range from a session file\n"
+             "                   (.velmar, as Velmar exports it); the options above change what they name\n"
+             "  --loop NAME      with --session: render the session's loop of that name\n"
+             "  --rate HZ        output rate "
+           + rates
+           + "; default: the file's own rate when it\n"
+             "                   lies in that range, otherwise 48000\n"
+             "  --bits N         sample size: 16 (default) or 24 bits, or 32 for 32-bit float (WAV only);\n"
+             "                   FLAC takes 16 or 24, Ogg Vorbis none\n"
+             "  --float          the same as --bits 32\n"
+             "  --quality Q      FLAC: compression level 1 ... 8 (default 5; the same samples, a smaller\n"
+             "                   file at higher levels); Ogg Vorbis: quality 0 ... 10 (default 6, about\n"
+             "                   192 kbit/s for stereo)\n"
+             "  --quiet          no progress bar\n"
+             "  --help           show this text\n"
+             "\n"
+             "On any error: one line on stderr, exit code 1, and no output file.\n";
 }

@@ -22,8 +22,8 @@ public:
         shownPercent = percent;
         constexpr int width = 40;
         const auto filled = percent * width / 100;
-        std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ')
-                  << "] " << percent << "%" << std::flush;
+        std::cerr << "\rrendering [" << std::string ((size_t) filled, '#')
+                  << std::string ((size_t) (width - filled), ' ') << "] " << percent << "%" << std::flush;
     }
 
     void finish()
@@ -47,7 +47,8 @@ extern "C" void noteInterruption (int signal)
 
 void stopOnInterruption()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = noteInterruption;
     sigemptyset (&action.sa_mask);
 
@@ -90,10 +91,9 @@ int main (int argc, char* argv[])
             bar.show (fraction);
     };
 
-    const auto result = renderToFile (options, monitor, [] (const juce::String& warning)
-    {
-        std::cerr << "velmar-render: warning: " << warning << std::endl;
-    });
+    const auto result = renderToFile (options, monitor,
+                                      [] (const juce::String& warning)
+                                      { std::cerr << "velmar-render: warning: " << warning << std::endl; });
 
     bar.finish();
 
@@ -102,7 +102,8 @@ int main (int argc, char* argv[])
     // the file's.)
     if (interruption != 0 && result.failed())
     {
-        std::cerr << "velmar-render: interrupted; " << options.output.getFullPathName() << " was not written" << std::endl;
+        std::cerr << "velmar-render: interrupted; " << options.output.getFullPathName() << " was not written"
+                  << std::endl;
         return 128 + interruption;
     }
 

@@ -25,12 +25,11 @@ DeviceContentComponent::DeviceContentComponent (juce::AudioDeviceManager& device
 {
     setSize (400, 200);
 
-    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager,
-                                                                     0, 256, // input channels
-                                                                     0, 256, // output channels
-                                                                     false, // no MIDI inputs
-                                                                     false, // no MIDI output
-                                                                     false, // channels one by one
+    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 256, // input channels
+                                                                     0, 256,                // output channels
+                                                                     false,                 // no MIDI inputs
+                                                                     false,                 // no MIDI output
+                                                                     false,                 // channels one by one
                                                                      false); // rate and buffer shown directly
     addAndMakeVisible (*selector);
 }

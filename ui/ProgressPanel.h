@@ -8,8 +8,7 @@
 // on another thread: the panel asks progressSource for the fraction done every
 // refreshIntervalMs while it is showing, so the work never has to call into the window.
 // Message thread only.
-class ProgressPanel final : public juce::Component,
-                            private juce::Timer
+class ProgressPanel final : public juce::Component, private juce::Timer
 {
 public:
     ProgressPanel (std::function<double()> progressSource, std::function<void()> onCancel);

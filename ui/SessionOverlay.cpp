@@ -133,7 +133,8 @@ void SessionOverlay::paintSpans (juce::Graphics& g)
         const auto& span = spans[i];
         const auto colour = spanColours[i % std::size (spanColours)];
         const auto left = pixelFor (span.start), right = juce::jmax (left + 2, pixelFor (span.end));
-        const juce::Rectangle<int> band (left, getHeight() - (rows[i] + 1) * spanBandHeight, right - left, spanBandHeight - 1);
+        const juce::Rectangle<int> band (left, getHeight() - (rows[i] + 1) * spanBandHeight, right - left,
+                                         spanBandHeight - 1);
 
         // Thin edges down the whole height show where the loop lies in the wave.
         g.setColour (colour.withAlpha (0.5f));

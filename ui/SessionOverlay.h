@@ -12,9 +12,7 @@
 // of the player: what it draws, in samples of a wave of a given length, comes from a source it
 // asks a few times a second (and at once on refresh), and it repaints only when that changed.
 // Message thread.
-class SessionOverlay final : public juce::Component,
-                             private juce::ComponentListener,
-                             private juce::Timer
+class SessionOverlay final : public juce::Component, private juce::ComponentListener, private juce::Timer
 {
 public:
     struct Span
@@ -23,7 +21,10 @@ public:
         juce::int64 start, end;
         bool current; // the play range is this span
 
-        bool operator== (const Span& o) const noexcept { return label == o.label && start == o.start && end == o.end && current == o.current; }
+        bool operator== (const Span& o) const noexcept
+        {
+            return label == o.label && start == o.start && end == o.end && current == o.current;
+        }
     };
 
     struct Tick
@@ -40,7 +41,10 @@ public:
         std::vector<Tick> ticks;
         juce::int64 waveLength = 0;
 
-        bool operator== (const Marks& o) const noexcept { return spans == o.spans && ticks == o.ticks && waveLength == o.waveLength; }
+        bool operator== (const Marks& o) const noexcept
+        {
+            return spans == o.spans && ticks == o.ticks && waveLength == o.waveLength;
+        }
     };
 
     static constexpr int spanBandHeight = 16;

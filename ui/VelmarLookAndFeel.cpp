@@ -33,8 +33,7 @@ void strokeTrack (juce::Graphics& g, juce::Point<float> from, juce::Point<float>
 } // namespace
 
 VelmarLookAndFeel::VelmarLookAndFeel()
-    : scaleLabels { { { "-100", "25", "", "200", "400" },
-                      { "-24", "-12", "", "12", "24" } } }
+    : scaleLabels { { { "-100", "25", "", "200", "400" }, { "-24", "-12", "", "12", "24" } } }
 {
     thumbDrawable = juce::Drawable::createFromImageData (BinaryData::SliderHoriThumb_svg,
                                                          (size_t) BinaryData::SliderHoriThumb_svgSize);
@@ -47,9 +46,9 @@ int VelmarLookAndFeel::getSliderThumbRadius (juce::Slider&)
     return thumbRadius;
 }
 
-void VelmarLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPos, float minSliderPos, float maxSliderPos,
-                                          juce::Slider::SliderStyle style, juce::Slider& slider)
+void VelmarLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                          juce::Slider& slider)
 {
     auto* labelled = dynamic_cast<SnapSlider*> (&slider);
 
@@ -92,7 +91,8 @@ void VelmarLookAndFeel::drawScale (juce::Graphics& g, const ScaleRow& labels, fl
 
         // In a narrow window the value box under the middle reaches the numbers beside it; a
         // number drawn there would run into the value, so it is left out.
-        const juce::Rectangle<float> labelArea (tx - scaleLabelWidth * 0.5f, cy + tickHalfLength, scaleLabelWidth, labelHeight);
+        const juce::Rectangle<float> labelArea (tx - scaleLabelWidth * 0.5f, cy + tickHalfLength, scaleLabelWidth,
+                                                labelHeight);
 
         if (labelArea.intersects (valueBox))
             continue;

@@ -15,9 +15,8 @@ public:
     VelmarLookAndFeel();
     ~VelmarLookAndFeel() override;
 
-    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                           float sliderPos, float minSliderPos, float maxSliderPos,
-                           juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
 
     // The slider layout insets the track by this at each end, leaving room for the thumb.
     int getSliderThumbRadius (juce::Slider& slider) override;
@@ -35,8 +34,8 @@ public:
                        juce::TextLayout& textLayout) override;
     int getAlertWindowButtonHeight() override;
 
-    void drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
-                          double progress, const juce::String& textToShow) override;
+    void drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
+                          const juce::String& textToShow) override;
 
 private:
     static constexpr int ticksPerScale = 5;

@@ -48,7 +48,8 @@ void VelmarLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     const auto hasIcon = alert.getAlertType() != juce::MessageBoxIconType::NoIcon;
 
     if (hasIcon)
-        drawAlertIcon (g, alert.getAlertType(), juce::Rectangle<int> (margin, margin, iconSize, iconSize).toFloat(), background);
+        drawAlertIcon (g, alert.getAlertType(), juce::Rectangle<int> (margin, margin, iconSize, iconSize).toFloat(),
+                       background);
 
     // A text without an icon is laid out centred across the framework's text area.
     const auto textLeft = hasIcon ? iconColumn : textArea.getX();
@@ -67,7 +68,8 @@ void VelmarLookAndFeel::drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconTy
 
     if (type == juce::MessageBoxIconType::WarningIcon)
     {
-        shape.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        shape.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                           area.getBottom());
         shape = shape.createPathWithRoundedCorners (4.0f);
         // The triangle's body lies low; so does its mark.
         glyphArea = area.withTrimmedTop (area.getHeight() * 0.3f);

@@ -115,8 +115,7 @@ void Waveform::drawChannelBands()
         const auto halfBand = 0.5f * (float) (bottom - top);
 
         // Peaks of +-1 land on the band's edges; louder samples spill over them on purpose.
-        const auto toBand = juce::AffineTransform::scale (xScale, halfBand)
-                                .translated (0.0f, (float) top + halfBand);
+        const auto toBand = juce::AffineTransform::scale (xScale, halfBand).translated (0.0f, (float) top + halfBand);
 
         g.setColour (outlineColour);
         g.fillPath (makeChannelPath (peaks[(size_t) c]), toBand);
@@ -135,10 +134,9 @@ void Waveform::drawCaption (juce::Graphics& g) const
         return;
 
     const juce::Font font;
-    const juce::Rectangle<float> backdrop ((float) captionX - captionPadding,
-                                           (float) captionBaseline - font.getAscent() - captionPadding,
-                                           font.getStringWidthFloat (caption) + 2.0f * captionPadding,
-                                           font.getHeight() + 2.0f * captionPadding);
+    const juce::Rectangle<float> backdrop (
+        (float) captionX - captionPadding, (float) captionBaseline - font.getAscent() - captionPadding,
+        font.getStringWidthFloat (caption) + 2.0f * captionPadding, font.getHeight() + 2.0f * captionPadding);
     g.setColour (captionBackdropColour);
     g.fillRoundedRectangle (backdrop, captionPadding);
 

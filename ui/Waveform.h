@@ -12,8 +12,7 @@
 // background with the logo, blue shading outside the play range and a red needle at the play
 // position. The outline is drawn once into a cached image per build, so painting costs the same
 // whatever the file's length. Mouse presses and drags go to the parent unchanged.
-class Waveform : public juce::Component,
-                 private juce::Timer
+class Waveform : public juce::Component, private juce::Timer
 {
 public:
     Waveform();
@@ -60,7 +59,7 @@ private:
     std::atomic<int> widthForPositions { 0 };
 
     int startPixel = 0;
-    int endPixel = 0;   // 0 or less: no shading on the right
+    int endPixel = 0; // 0 or less: no shading on the right
     juce::int64 startMarker = 0;
     juce::int64 endMarker = 0;
     Needle needle;

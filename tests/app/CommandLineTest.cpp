@@ -20,8 +20,7 @@ struct ArgumentsCase
 };
 
 class CommandLineParsing : public ::testing::TestWithParam<ArgumentsCase>
-{
-};
+{};
 
 TEST_P (CommandLineParsing, TellsWhatToDo)
 {
@@ -33,8 +32,9 @@ TEST_P (CommandLineParsing, TellsWhatToDo)
     const auto parsed = CommandLine::parse (arguments);
 
     EXPECT_EQ (parsed.action, row.action);
-    EXPECT_EQ (parsed.fileToOpen, row.fileToOpen == nullptr ? juce::File()
-                                                             : juce::File::getCurrentWorkingDirectory().getChildFile (row.fileToOpen));
+    EXPECT_EQ (parsed.fileToOpen, row.fileToOpen == nullptr
+                                      ? juce::File()
+                                      : juce::File::getCurrentWorkingDirectory().getChildFile (row.fileToOpen));
 
     if (row.problem != nullptr)
     {
@@ -44,20 +44,21 @@ TEST_P (CommandLineParsing, TellsWhatToDo)
 
 INSTANTIATE_TEST_SUITE_P (
     Arguments, CommandLineParsing,
-    ::testing::Values (ArgumentsCase { "Nothing", {}, Action::openWindow, nullptr, nullptr },
-                       ArgumentsCase { "RelativeFile", { "takes/song.flac" }, Action::openWindow, "takes/song.flac", nullptr },
-                       ArgumentsCase { "AbsoluteFile", { "/music/song.flac" }, Action::openWindow, "/music/song.flac", nullptr },
-                       ArgumentsCase { "NameWithSpaces", { "my song.wav" }, Action::openWindow, "my song.wav", nullptr },
-                       ArgumentsCase { "DashDashEndsOptions", { "--", "-take.wav" }, Action::openWindow, "-take.wav", nullptr },
-                       ArgumentsCase { "Help", { "--help" }, Action::printHelp, nullptr, nullptr },
-                       ArgumentsCase { "ShortHelp", { "-h" }, Action::printHelp, nullptr, nullptr },
-                       ArgumentsCase { "Version", { "--version" }, Action::printVersion, nullptr, nullptr },
-                       ArgumentsCase { "ShortVersion", { "-v" }, Action::printVersion, nullptr, nullptr },
-                       ArgumentsCase { "HelpWinsOverVersion", { "--version", "--help" }, Action::printHelp, nullptr, nullptr },
-                       ArgumentsCase { "VersionWithAFile", { "song.wav", "--version" }, Action::printVersion, nullptr, nullptr },
-                       ArgumentsCase { "UnknownOption", { "--fullscreen" }, Action::refuse, nullptr, "--fullscreen: unknown option" },
-                       ArgumentsCase { "UnknownOptionBesideHelp", { "--help", "-x" }, Action::refuse, nullptr, "-x: unknown option" },
-                       ArgumentsCase { "TwoFiles", { "a.wav", "b.wav" }, Action::refuse, nullptr, "b.wav: only one file" }),
+    ::testing::Values (
+        ArgumentsCase { "Nothing", {}, Action::openWindow, nullptr, nullptr },
+        ArgumentsCase { "RelativeFile", { "takes/song.flac" }, Action::openWindow, "takes/song.flac", nullptr },
+        ArgumentsCase { "AbsoluteFile", { "/music/song.flac" }, Action::openWindow, "/music/song.flac", nullptr },
+        ArgumentsCase { "NameWithSpaces", { "my song.wav" }, Action::openWindow, "my song.wav", nullptr },
+        ArgumentsCase { "DashDashEndsOptions", { "--", "-take.wav" }, Action::openWindow, "-take.wav", nullptr },
+        ArgumentsCase { "Help", { "--help" }, Action::printHelp, nullptr, nullptr },
+        ArgumentsCase { "ShortHelp", { "-h" }, Action::printHelp, nullptr, nullptr },
+        ArgumentsCase { "Version", { "--version" }, Action::printVersion, nullptr, nullptr },
+        ArgumentsCase { "ShortVersion", { "-v" }, Action::printVersion, nullptr, nullptr },
+        ArgumentsCase { "HelpWinsOverVersion", { "--version", "--help" }, Action::printHelp, nullptr, nullptr },
+        ArgumentsCase { "VersionWithAFile", { "song.wav", "--version" }, Action::printVersion, nullptr, nullptr },
+        ArgumentsCase { "UnknownOption", { "--fullscreen" }, Action::refuse, nullptr, "--fullscreen: unknown option" },
+        ArgumentsCase { "UnknownOptionBesideHelp", { "--help", "-x" }, Action::refuse, nullptr, "-x: unknown option" },
+        ArgumentsCase { "TwoFiles", { "a.wav", "b.wav" }, Action::refuse, nullptr, "b.wav: only one file" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -71,8 +72,7 @@ struct ProgramCase
 };
 
 class VelmarProgram : public ::testing::TestWithParam<ProgramCase>
-{
-};
+{};
 
 // Without DISPLAY the framework could not open a window; these answers must not need one.
 TEST_P (VelmarProgram, AnswersWithoutADisplay)
@@ -85,11 +85,12 @@ TEST_P (VelmarProgram, AnswersWithoutADisplay)
     EXPECT_EQ (run.text.upToFirstOccurrenceOf ("\n", false, false), row.firstLine) << run.text;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Options, VelmarProgram,
-    ::testing::Values (ProgramCase { "Help", "--help", ProcessRun::Stream::output, 0, "usage: velmar [FILE]" },
-                       ProgramCase { "Version", "--version", ProcessRun::Stream::output, 0, "velmar " JUCE_APPLICATION_VERSION_STRING },
-                       ProgramCase { "Refusal", "--fullscreen", ProcessRun::Stream::errors, 1,
-                                     "velmar: --fullscreen: unknown option (see --help)" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Options, VelmarProgram,
+                          ::testing::Values (ProgramCase { "Help", "--help", ProcessRun::Stream::output, 0,
+                                                           "usage: velmar [FILE]" },
+                                             ProgramCase { "Version", "--version", ProcessRun::Stream::output, 0,
+                                                           "velmar " JUCE_APPLICATION_VERSION_STRING },
+                                             ProgramCase { "Refusal", "--fullscreen", ProcessRun::Stream::errors, 1,
+                                                           "velmar: --fullscreen: unknown option (see --help)" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -20,7 +20,8 @@ protected:
     Type& control (const juce::String& tooltip)
     {
         for (auto* child : content->getChildren())
-            if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child); tip != nullptr && tip->getTooltip() == tooltip)
+            if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child);
+                tip != nullptr && tip->getTooltip() == tooltip)
                 if (auto* typed = dynamic_cast<Type*> (child))
                     return *typed;
 
@@ -61,9 +62,18 @@ protected:
     juce::TextButton& aButton() { return control ("Select 'A' configuration"); }
     juce::TextButton& bButton() { return control ("Select 'B' configuration"); }
     juce::Slider& mixSlider() { return control<juce::Slider> ("Mix A to B amount"); }
-    juce::Slider& pitchSlider() { return control<juce::Slider> ("Pitch shift in semi-tones. Use SHIFT to remove snapping"); }
-    juce::Slider& formantSlider() { return control<juce::Slider> ("Formant shift in semi-tones. Use SHIFT to remove snapping"); }
-    juce::Slider& speedSlider() { return control<juce::Slider> ("Speed in percent of original. Use SHIFT to remove snapping"); }
+    juce::Slider& pitchSlider()
+    {
+        return control<juce::Slider> ("Pitch shift in semi-tones. Use SHIFT to remove snapping");
+    }
+    juce::Slider& formantSlider()
+    {
+        return control<juce::Slider> ("Formant shift in semi-tones. Use SHIFT to remove snapping");
+    }
+    juce::Slider& speedSlider()
+    {
+        return control<juce::Slider> ("Speed in percent of original. Use SHIFT to remove snapping");
+    }
 
     // A user's click: the button toggles (if it is a toggle) and its listeners run.
     static void click (juce::Button& button)
@@ -73,17 +83,34 @@ protected:
     }
 
     // A press or drag at (x, y) of the overview, arriving as the overview hands it on.
-    void pressOverview (float x, float y, juce::ModifierKeys mods = {}) { waveform().mouseDown (overviewEvent (x, y, mods)); }
-    void dragOverview (float x, float y, juce::ModifierKeys mods = {}) { waveform().mouseDrag (overviewEvent (x, y, mods)); }
+    void pressOverview (float x, float y, juce::ModifierKeys mods = {})
+    {
+        waveform().mouseDown (overviewEvent (x, y, mods));
+    }
+    void dragOverview (float x, float y, juce::ModifierKeys mods = {})
+    {
+        waveform().mouseDrag (overviewEvent (x, y, mods));
+    }
 
     juce::MouseEvent overviewEvent (float x, float y, juce::ModifierKeys mods)
     {
         const juce::Point<float> position (x, y);
         const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &waveform(), &waveform(), now, position, now, 1, false };
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 position,
+                 mods,
+                 juce::MouseInputSource::defaultPressure,
+                 juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation,
+                 juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY,
+                 &waveform(),
+                 &waveform(),
+                 now,
+                 position,
+                 now,
+                 1,
+                 false };
     }
 
     // Opens a file as the open dialog or a drop does and runs the message loop until its load
@@ -107,7 +134,10 @@ protected:
     }
 
     // Runs the message loop until no load (from a drop, or a new device rate) is running.
-    void waitForLoad() { pumpUntil ([this] { return ! content->getPlayer().isLoading(); }, 60000); }
+    void waitForLoad()
+    {
+        pumpUntil ([this] { return ! content->getPlayer().isLoading(); }, 60000);
+    }
 
     static void moveSlider (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
 
@@ -138,7 +168,10 @@ protected:
     }
 
     // Runs the message loop, so that asynchronous change messages and clicks are delivered.
-    static void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+    static void pumpMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
 
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     {

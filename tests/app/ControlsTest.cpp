@@ -103,7 +103,10 @@ TEST_F (ControlsTest, TheSpeedBoxHoldsItsWidestTextsWithRoomOnBothSides)
     constexpr float margin = 4.0f;
 
     const std::pair<double, const char*> cases[] = {
-        { -24.0, "-100.000%" }, { 24.0, "400.000%" }, { -18.0, "-50.000%" }, { 0.0, "100.000%" },
+        { -24.0, "-100.000%" },
+        { 24.0, "400.000%" },
+        { -18.0, "-50.000%" },
+        { 0.0, "100.000%" },
     };
 
     for (auto [value, shown] : cases)

@@ -32,8 +32,7 @@ struct DamagedFile
 };
 
 class DamagedSettings : public ::testing::TestWithParam<DamagedFile>
-{
-};
+{};
 
 TEST_P (DamagedSettings, StartUsesTheDefaultsAndKeepsTheFileAside)
 {
@@ -57,7 +56,8 @@ TEST_P (DamagedSettings, StartUsesTheDefaultsAndKeepsTheFileAside)
     EXPECT_EQ (aside.loadFileAsString(), text) << "the file is moved aside unchanged";
     juce::StringArray lines;
     lines.addLines (juce::String (note));
-    const auto mentions = std::count_if (lines.begin(), lines.end(), [&] (const juce::String& line) { return line.contains (row.fileName); });
+    const auto mentions = std::count_if (lines.begin(), lines.end(),
+                                         [&] (const juce::String& line) { return line.contains (row.fileName); });
     EXPECT_EQ (mentions, 1) << "one line on stderr tells the user: " << note;
 
     // The window wrote its (default) properties back at exit, so the next start reads a good file.
@@ -75,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P (
         DamagedFile { "NestedDeviceSettings", "VelmarSettings.xml", [] { return nestedElements (50000); } },
         DamagedFile { "NestedProperties", "VelmarProperties.xml", [] { return nestedElements (50000); } },
         DamagedFile { "OversizedProperties", "VelmarProperties.xml",
-                      [] { return "<prop><VALUE name=\"open\" val=\"" + juce::String::repeatedString ("x", 300000) + "\"/></prop>"; } },
-        DamagedFile { "TruncatedProperties", "VelmarProperties.xml", [] { return juce::String ("<prop><VALUE name=\"open\" val="); } }),
+                      [] {
+    return "<prop><VALUE name=\"open\" val=\"" + juce::String::repeatedString ("x", 300000) + "\"/></prop>";
+                     } },
+        DamagedFile { "TruncatedProperties", "VelmarProperties.xml",
+                      [] { return juce::String ("<prop><VALUE name=\"open\" val="); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (DamagedSettingsAside, AnEarlierDamagedFileIsNotOverwritten)

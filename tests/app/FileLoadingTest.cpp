@@ -191,7 +191,8 @@ TEST_F (FileLoadingTest, DroppingSeveralFilesLoadsTheFirstAndRemembersItsFolder)
     juce::PropertySet properties;
     Persistence (temp.get()).loadProperties (properties);
     EXPECT_EQ (properties.getValue ("open"), temp.get().getFullPathName());
-    EXPECT_EQ (properties.getValue ("save"), temp.get().getFullPathName()) << "an empty save folder follows the open one";
+    EXPECT_EQ (properties.getValue ("save"), temp.get().getFullPathName())
+        << "an empty save folder follows the open one";
 }
 
 TEST_F (FileLoadingTest, LoadingWhilePlayingStopsPlaybackAndResetsThePlayButton)

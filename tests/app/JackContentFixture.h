@@ -14,7 +14,10 @@ protected:
     static constexpr double rate = 48000.0;
     static constexpr int blockSize = 512;
 
-    explicit JackContentFixture (double captureSeconds) : captureSeconds (captureSeconds) {}
+    explicit JackContentFixture (double captureSeconds)
+        : captureSeconds (captureSeconds)
+    {
+    }
 
     static void SetUpTestSuite()
     {

@@ -48,10 +48,14 @@ TEST_F (LayoutTest, NoSizeDownToNothingGivesANegativeBound)
     // Steps that are prime to the layout's constants reach every regime (the 260-pixel
     // control area, the 55-pixel rows, the thirds of the lower area), plus the exact edges.
     std::vector<int> widths, heights;
-    for (int w = 0; w <= 1000; w += 13) widths.push_back (w);
-    for (int h = 0; h <= 512; h += 7) heights.push_back (h);
-    for (int edge : { 1, 2, 3, 4, 5, 8, 9, 80, 339, 340, 341 }) widths.push_back (edge);
-    for (int edge : { 1, 4, 8, 16, 180, 181, 259, 260, 261, 268, 269 }) heights.push_back (edge);
+    for (int w = 0; w <= 1000; w += 13)
+        widths.push_back (w);
+    for (int h = 0; h <= 512; h += 7)
+        heights.push_back (h);
+    for (int edge : { 1, 2, 3, 4, 5, 8, 9, 80, 339, 340, 341 })
+        widths.push_back (edge);
+    for (int edge : { 1, 4, 8, 16, 180, 181, 259, 260, 261, 268, 269 })
+        heights.push_back (edge);
 
     for (auto w : widths)
     {
@@ -79,15 +83,9 @@ TEST_F (LayoutTest, AShrinkingHeightEmptiesTheOverviewThenTheLowerAreaThenTheRow
     // Control area = min (H, 260) less 16 of padding; the rows take 55 each from the top,
     // each slider 12 less than its row; the lower area (mix knob) gets the rest less 8.
     const Row rows[] = {
-        { 512, 244, 43, 43, 43, 71 },
-        { 269, 1, 43, 43, 43, 71 },
-        { 268, 0, 43, 43, 43, 71 },
-        { 260, 0, 43, 43, 43, 71 },
-        { 200, 0, 43, 43, 43, 11 },
-        { 181, 0, 43, 43, 43, 0 },
-        { 150, 0, 43, 43, 12, 0 },
-        { 100, 0, 43, 17, 0, 0 },
-        { 40, 0, 12, 0, 0, 0 },
+        { 512, 244, 43, 43, 43, 71 }, { 269, 1, 43, 43, 43, 71 }, { 268, 0, 43, 43, 43, 71 },
+        { 260, 0, 43, 43, 43, 71 },   { 200, 0, 43, 43, 43, 11 }, { 181, 0, 43, 43, 43, 0 },
+        { 150, 0, 43, 43, 12, 0 },    { 100, 0, 43, 17, 0, 0 },   { 40, 0, 12, 0, 0, 0 },
         { 0, 0, 0, 0, 0, 0 },
     };
 
@@ -112,14 +110,8 @@ TEST_F (LayoutTest, ANarrowingRightBlockGivesUpTheRecordingButtonsFirstAndTheEmp
     // The right block is a third of (W - 4): 80 empty, 30 for A/B, 70 for the knob, then
     // the recording buttons, less 16 at the right edge.
     const Column columns[] = {
-        { 1000, 136, 70, 30 },
-        { 622, 10, 70, 30 },
-        { 574, 0, 70, 30 },
-        { 454, 0, 40, 30 },
-        { 334, 0, 0, 30 },
-        { 304, 0, 0, 20 },
-        { 154, 0, 0, 0 },
-        { 0, 0, 0, 0 },
+        { 1000, 136, 70, 30 }, { 622, 10, 70, 30 }, { 574, 0, 70, 30 }, { 454, 0, 40, 30 },
+        { 334, 0, 0, 30 },     { 304, 0, 0, 20 },   { 154, 0, 0, 0 },   { 0, 0, 0, 0 },
     };
 
     for (auto& column : columns)
@@ -135,9 +127,9 @@ TEST_F (LayoutTest, ANarrowingRightBlockGivesUpTheRecordingButtonsFirstAndTheEmp
 
 TEST_F (LayoutTest, RowNamesNeverCoverTheNumbersUnderTheTicks)
 {
-    const std::pair<const char*, juce::Slider*> rows[] = {
-        { "pitch", &pitchSlider() }, { "formant", &formantSlider() }, { "speed", &speedSlider() }
-    };
+    const std::pair<const char*, juce::Slider*> rows[] = { { "pitch", &pitchSlider() },
+                                                           { "formant", &formantSlider() },
+                                                           { "speed", &speedSlider() } };
 
     for (int width : { 1000, 800, 640, 520, 480, 440, 400, 360, 340, 320, 300, 280, 250, 200, 120, 60, 0 })
     {
@@ -173,9 +165,8 @@ TEST_F (LayoutTest, RowNamesNeverCoverTheNumbersUnderTheTicks)
                 const auto x = (float) slider->getX() + slider->getPositionOfValue (value);
                 const juce::Range<float> number (x - VelmarLookAndFeel::scaleLabelWidth * 0.5f,
                                                  x + VelmarLookAndFeel::scaleLabelWidth * 0.5f);
-                EXPECT_FALSE (drawn.intersects (number))
-                    << text << " [" << drawn.getStart() << ", " << drawn.getEnd() << "] covers the number at " << x
-                    << " at width " << width;
+                EXPECT_FALSE (drawn.intersects (number)) << text << " [" << drawn.getStart() << ", " << drawn.getEnd()
+                                                         << "] covers the number at " << x << " at width " << width;
             }
         }
     }

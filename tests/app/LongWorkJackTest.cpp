@@ -29,7 +29,10 @@ struct Stretch
 class LongWorkJackTest : public JackContentFixture
 {
 protected:
-    LongWorkJackTest() : JackContentFixture (120.0) {}
+    LongWorkJackTest()
+        : JackContentFixture (120.0)
+    {
+    }
 
     void SetUp() override
     {
@@ -66,7 +69,8 @@ protected:
         EXPECT_GE (work.shareRecorded (rate), 0.25) << "over " << work.milliseconds << " ms";
 
         // The 20 ms timer kept firing; a message thread busy with the work would give it none.
-        EXPECT_GE (ticker.ticks - ticksBefore, (int) (work.milliseconds / 20.0 / 4.0)) << "over " << work.milliseconds << " ms";
+        EXPECT_GE (ticker.ticks - ticksBefore, (int) (work.milliseconds / 20.0 / 4.0))
+            << "over " << work.milliseconds << " ms";
     }
 
     TickCounter ticker;

@@ -53,7 +53,7 @@ namespace
 struct FileToOpen
 {
     const char* name;
-    bool isAudio;     // a tone file; otherwise a text file or no file
+    bool isAudio; // a tone file; otherwise a text file or no file
     bool exists;
     const char* reason; // words of the error box; nullptr: it loads
 };

@@ -120,8 +120,7 @@ TEST_F (OutputTest, LoadingAnotherFileClosesAnArmedStream)
 
 // Both outputs name the file they could not create, and neither pretends to record or save.
 class OutputFileFailure : public OutputTest, public ::testing::WithParamInterface<bool>
-{
-};
+{};
 
 TEST_P (OutputFileFailure, IsReportedWithTheFileName)
 {
@@ -142,9 +141,7 @@ TEST_P (OutputFileFailure, IsReportedWithTheFileName)
     EXPECT_TRUE (content->renderToFile (temp / "good.wav"));
 }
 
-INSTANTIATE_TEST_SUITE_P (OutputTest,
-                          OutputFileFailure,
-                          ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P (OutputTest, OutputFileFailure, ::testing::Bool(),
                           [] (const auto& info) { return info.param ? "Stream" : "Save"; });
 
 // The buttons as a user meets them: the save dialog, a file typed into it, and its Save button.
@@ -154,8 +151,11 @@ protected:
     // The save dialog that the last click opened; it must start in the folder last saved to.
     juce::FileBrowserComponent* showingSaveDialog()
     {
-        pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()) != nullptr; },
-                   2000);
+        pumpUntil (
+            [] {
+            return dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()) != nullptr;
+            },
+            2000);
         auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
 
         if (dialog == nullptr)
@@ -178,7 +178,8 @@ protected:
         pumpMessages (20);
 
         for (auto* child : browser.getParentComponent()->getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Save")
+            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                button != nullptr && button->getButtonText() == "Save")
                 button->triggerClick();
 
         pumpMessages (50);
@@ -233,8 +234,7 @@ struct SavedFormat
 };
 
 class SaveFormats : public OutputTest, public ::testing::WithParamInterface<SavedFormat>
-{
-};
+{};
 
 TEST_P (SaveFormats, FollowTheFileName)
 {
@@ -257,13 +257,14 @@ INSTANTIATE_TEST_SUITE_P (OutputTest, SaveFormats,
                                              SavedFormat { "take.ogg", "take.ogg", "Ogg-Vorbis file" },
                                              SavedFormat { "take.aiff", "take.aiff", "AIFF file" },
                                              SavedFormat { "take", "take.wav", "WAV file" }),
-                          [] (const auto& info) { return juce::File::createLegalFileName (info.param.savedName).replaceCharacter ('.', '_').toStdString(); });
+                          [] (const auto& info) {
+    return juce::File::createLegalFileName (info.param.savedName).replaceCharacter ('.', '_').toStdString();
+});
 
 // Neither output writes onto the file being played: the wave in memory would survive, the user's
 // original would not.
 class OutputOntoTheSource : public OutputTest, public ::testing::WithParamInterface<bool>
-{
-};
+{};
 
 TEST_P (OutputOntoTheSource, IsRefusedAndLeavesTheFileAsItWas)
 {

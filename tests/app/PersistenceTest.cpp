@@ -68,8 +68,7 @@ struct StoredPropertiesCase
 };
 
 class StoredProperties : public ::testing::TestWithParam<StoredPropertiesCase>
-{
-};
+{};
 
 TEST_P (StoredProperties, AreReadAndWrittenBackWellFormed)
 {
@@ -95,23 +94,18 @@ TEST_P (StoredProperties, AreReadAndWrittenBackWellFormed)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Persistence,
-    StoredProperties,
+    Persistence, StoredProperties,
     ::testing::Values (
         StoredPropertiesCase { "Malformed", "<prop><VALUE name=\"open\" val=", nullptr, "", nullptr },
         StoredPropertiesCase { "Empty", "", nullptr, "", nullptr },
         StoredPropertiesCase { "OtherRootNameKeepsUnknownKeys",
                                "<settings><VALUE name=\"open\" val=\"/music\"/><VALUE name=\"save\" val=\"/renders\"/>"
                                "<VALUE name=\"extra\" val=\"kept\"/></settings>",
-                               "/music",
-                               "/renders",
-                               "kept" },
+                               "/music", "/renders", "kept" },
         StoredPropertiesCase { "EntryWithoutValueIsDropped",
                                "<prop><VALUE name=\"open\" val=\"/music\"/><VALUE name=\"save\" val=\"\"/>"
                                "<VALUE name=\"extra\"/></prop>",
-                               "/music",
-                               "",
-                               nullptr }),
+                               "/music", "", nullptr }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 struct FolderMemoryCase
@@ -122,8 +116,7 @@ struct FolderMemoryCase
 };
 
 class FolderMemory : public ::testing::TestWithParam<FolderMemoryCase>
-{
-};
+{};
 
 TEST_P (FolderMemory, OpeningFromFThenSavingToGMovesOnlyTheSaveFolder)
 {
@@ -143,10 +136,10 @@ TEST_P (FolderMemory, OpeningFromFThenSavingToGMovesOnlyTheSaveFolder)
     EXPECT_EQ (properties.getValue ("save"), folderG.getFullPathName());
 }
 
-INSTANTIATE_TEST_SUITE_P (Persistence,
-                          FolderMemory,
+INSTANTIATE_TEST_SUITE_P (Persistence, FolderMemory,
                           ::testing::Values (FolderMemoryCase { "EmptySaveFollowsTheOpenedFolder", "", "/tmp/velmar-f" },
-                                             FolderMemoryCase { "ChosenSaveFolderStays", "/tmp/velmar-h", "/tmp/velmar-h" }),
+                                             FolderMemoryCase { "ChosenSaveFolderStays", "/tmp/velmar-h",
+                                                                "/tmp/velmar-h" }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 class DeviceSettings : public ::testing::Test
@@ -203,8 +196,7 @@ TEST_F (DeviceSettings, ChosenDeviceIsWrittenAndOpenedAtTheNextStart)
 }
 
 class UnreadableSettingsFile : public DeviceSettings, public ::testing::WithParamInterface<const char*>
-{
-};
+{};
 
 TEST_P (UnreadableSettingsFile, OpensTheDefaultDevice)
 {
@@ -221,6 +213,5 @@ TEST_P (UnreadableSettingsFile, OpensTheDefaultDevice)
     EXPECT_EQ (deviceManager.getCurrentAudioDevice()->getName(), SilentDeviceType::firstDevice);
 }
 
-INSTANTIATE_TEST_SUITE_P (DeviceSettings,
-                          UnreadableSettingsFile,
+INSTANTIATE_TEST_SUITE_P (DeviceSettings, UnreadableSettingsFile,
                           ::testing::Values ("", "not xml", "<DEVICESETUP><MIDIINPUT></DEVICESETUP>"));

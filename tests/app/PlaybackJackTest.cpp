@@ -24,7 +24,10 @@ class PlaybackJackTest : public JackContentFixture
 {
 protected:
     // Seconds of capture a test may fill: far more than any test here plays.
-    PlaybackJackTest() : JackContentFixture (60.0) {}
+    PlaybackJackTest()
+        : JackContentFixture (60.0)
+    {
+    }
 
     void load (const std::vector<ToneFiles::Tone>& tones)
     {
@@ -127,7 +130,8 @@ TEST_F (PlaybackJackTest, PauseAndResumeFadeInsteadOfCutting)
     ASSERT_GE (silenceStart, 12 * millisecond);
     ASSERT_LE (silenceEnd + 12 * millisecond, heard.size()) << "and the tone comes back";
 
-    const auto level = [&] (size_t start) { return rms (std::vector<float> (heard.begin() + (long) start, heard.begin() + (long) (start + millisecond))); };
+    const auto level = [&] (size_t start)
+    { return rms (std::vector<float> (heard.begin() + (long) start, heard.begin() + (long) (start + millisecond))); };
 
     // Over the last millisecond before the silence, and the first after it, a 5 ms fade has the
     // tone at a fifth of its level or less; a cut leaves it at full level. Compared with the level

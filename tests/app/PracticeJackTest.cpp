@@ -12,7 +12,10 @@
 class PracticeJackTest : public JackContentFixture
 {
 protected:
-    PracticeJackTest() : JackContentFixture (30.0) {}
+    PracticeJackTest()
+        : JackContentFixture (30.0)
+    {
+    }
 
     // On a loaded machine the server may run a cycle that does not reach the recording, which then
     // lacks one block: the exact lengths are checked without a device (TrainerTest), here they
@@ -48,7 +51,8 @@ TEST_F (PracticeJackTest, TheTrainerCountsInAndEachPassIsFaster)
     ASSERT_GE (stretches.size(), 5u);
 
     for (size_t click = 1; click < 4; ++click)
-        EXPECT_NEAR (stretches[click].start - stretches[0].start, (int) click * 24000, droppedCycle) << "click " << click + 1;
+        EXPECT_NEAR (stretches[click].start - stretches[0].start, (int) click * 24000, droppedCycle)
+            << "click " << click + 1;
 
     // The clicks rise above the accents' level too; the passes are the rises after the fourth.
     auto passStarts = PassMeasure::risesAbove (PassMeasure::envelope (heard, 100), 0.45f, 12000);
@@ -69,7 +73,8 @@ TEST_F (PracticeJackTest, TheTrainerCountsInAndEachPassIsFaster)
     }
 
     pumpMessages (100);
-    EXPECT_NEAR (speedSlider().getValue(), controlForPlaybackPercent (100.0), 1.0e-4) << "the slider shows the speed reached";
+    EXPECT_NEAR (speedSlider().getValue(), controlForPlaybackPercent (100.0), 1.0e-4)
+        << "the slider shows the speed reached";
     EXPECT_TRUE (trainer.getStatus().startsWith ("pass ")) << trainer.getStatus();
     EXPECT_TRUE (trainer.getStatus().endsWith ("at 100 % (target)")) << trainer.getStatus();
 }

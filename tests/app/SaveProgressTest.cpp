@@ -99,7 +99,8 @@ TEST (SaveProgress, ComesUpInFrontOfTheMainWindowWhichSaysItSaves)
     EXPECT_TRUE (progress->isVisible());
     EXPECT_TRUE (progress->isAlwaysOnTop());
     EXPECT_TRUE (progress->isCurrentlyModal());
-    EXPECT_TRUE (window.getScreenBounds().contains (progress->getScreenBounds().getCentre())) << "centred over the main window";
+    EXPECT_TRUE (window.getScreenBounds().contains (progress->getScreenBounds().getCentre()))
+        << "centred over the main window";
 
     XSync (display, False);
     const auto mainPosition = stackPosition (display, window);

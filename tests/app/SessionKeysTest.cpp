@@ -13,11 +13,12 @@ protected:
         ASSERT_TRUE (loadFile (file));
 
         // Loop 1 over 0.25 ... 0.5 s, loop 2 over 1 ... 1.5 s.
-        content->editSession ([] (Session& s)
-                              {
-                                  s.addLoop ({ 0.25, 0.5 });
-                                  s.addLoop ({ 1.0, 1.5 });
-                              });
+        content->editSession (
+            [] (Session& s)
+            {
+            s.addLoop ({ 0.25, 0.5 });
+            s.addLoop ({ 1.0, 1.5 });
+        });
     }
 
     juce::int64 rangeStart() const { return content->getAdapter().rangeStart.load(); }

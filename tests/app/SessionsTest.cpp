@@ -35,7 +35,10 @@ protected:
         pressOverview ((float) toPixel, 100.0f, juce::ModifierKeys::rightButtonModifier);
     }
 
-    juce::TextButton& addLoopButton() { return control ("Keep the play range as a named loop; keys 1 to 9 play the loops"); }
+    juce::TextButton& addLoopButton()
+    {
+        return control ("Keep the play range as a named loop; keys 1 to 9 play the loops");
+    }
 
     const Session& session() const { return content->getSessions().get(); }
     juce::int64 rangeStart() const { return content->getAdapter().rangeStart.load(); }
@@ -114,7 +117,8 @@ TEST_F (SessionsTest, EverythingComesBackWhenTheFileIsOpenedAgainRenamedAndMoved
     EXPECT_EQ (after.loops[1].name, "Loop 2");
     EXPECT_TRUE (after.trainer == before.trainer);
 
-    EXPECT_EQ ((temp / "elsewhere").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "nothing beside the audio";
+    EXPECT_EQ ((temp / "elsewhere").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
+        << "nothing beside the audio";
     EXPECT_EQ (content->getSessionOverlay().getNotice(), "") << "a session that fits says nothing";
 }
 
@@ -169,21 +173,22 @@ struct StoredCase
 };
 
 class DamagedStoredSession : public SessionsTest, public ::testing::WithParamInterface<StoredCase>
-{
-};
+{};
 
 TEST_P (DamagedStoredSession, OpensTheAudioAndSaysWhatHappenedInOneLine)
 {
     const auto& row = GetParam();
     restart();
     ASSERT_TRUE (storedSessionFile().getParentDirectory().createDirectory());
-    ASSERT_TRUE (storedSessionFile().replaceWithText (juce::String (row.text).replace ("{fingerprint}", FileFingerprint::of (song))));
+    ASSERT_TRUE (storedSessionFile().replaceWithText (
+        juce::String (row.text).replace ("{fingerprint}", FileFingerprint::of (song))));
 
     ASSERT_TRUE (loadFile (song));
 
     EXPECT_EQ (content->getPlayer().getLength(), 96000) << "the audio is open";
     EXPECT_TRUE (playButton().isEnabled());
-    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith (row.notice)) << content->getSessionOverlay().getNotice();
+    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith (row.notice))
+        << content->getSessionOverlay().getNotice();
     EXPECT_EQ (content->getSessionOverlay().getNotice().indexOfAnyOf ("\r\n"), -1) << "one line";
     EXPECT_EQ (session().loops.size(), row.loops);
 
@@ -197,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         StoredCase { "CutShort", R"({ "velmar": "session", "loops": [ { "name": "A", "sta)",
                      "The saved session of song.wav could not be read (it is damaged: ", 0 },
-        StoredCase { "Garbage", "\x7f\x45\x4c\x46 binary", "The saved session of song.wav could not be read (it is not a session file)", 0 },
+        StoredCase { "Garbage", "\x7f\x45\x4c\x46 binary",
+                     "The saved session of song.wav could not be read (it is not a session file)", 0 },
         StoredCase { "LoopsOutsideTheWave",
                      R"({ "velmar": "session", "file": { "name": "song.wav", "fingerprint": "{fingerprint}" },
                           "loops": [ { "name": "In", "start": 0.5, "end": 1 }, { "name": "Out", "start": 1.5, "end": 2.5 } ],
@@ -243,7 +249,8 @@ TEST_F (SessionsTest, AnImportThatCannotBeReadChangesNothing)
     ASSERT_TRUE (notes.replaceWithText ("shopping list"));
 
     EXPECT_FALSE (content->importSession (notes));
-    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith ("notes.velmar could not be read (it is not a session file)"));
+    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith (
+        "notes.velmar could not be read (it is not a session file)"));
     EXPECT_EQ (session().loops.size(), 1u);
 }
 

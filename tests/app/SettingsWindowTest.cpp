@@ -53,7 +53,8 @@ protected:
 
     juce::Component::SafePointer<DeviceWindow> openWindow()
     {
-        return DeviceWindow::open (deviceManager, [this] { persistence.saveDeviceSettings (deviceManager); }, look);
+        return DeviceWindow::open (
+            deviceManager, [this] { persistence.saveDeviceSettings (deviceManager); }, look);
     }
 
     VelmarLookAndFeel look;
@@ -103,8 +104,7 @@ TEST_F (SettingsWindow, CloseButtonWithoutChangeWritesNothingOnAFirstStart)
 // Each way the window can go: its close button, or being deleted by the main window (which
 // happens when playback starts, before the file dialogs and at shutdown).
 class SettingsWindowClosing : public SettingsWindow, public ::testing::WithParamInterface<bool>
-{
-};
+{};
 
 TEST_P (SettingsWindowClosing, StoresTheDeviceChosenInTheSelector)
 {
@@ -132,9 +132,7 @@ TEST_P (SettingsWindowClosing, StoresTheDeviceChosenInTheSelector)
     EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), SilentDeviceType::secondDevice);
 }
 
-INSTANTIATE_TEST_SUITE_P (SettingsWindow,
-                          SettingsWindowClosing,
-                          ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P (SettingsWindow, SettingsWindowClosing, ::testing::Bool(),
                           [] (const auto& info) { return info.param ? "ByCloseButton" : "ByMainWindow"; });
 
 TEST (SettingsWindowOnLinux, OffersAlsaAndJack)

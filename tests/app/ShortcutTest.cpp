@@ -83,7 +83,8 @@ TEST_F (ShortcutTest, KeysWithModifiersDoNothing)
     loadTone();
 
     const std::pair<KeySym, KeySym> chords[] = {
-        { XK_o, XK_Shift_L }, { XK_l, XK_Control_L }, { XK_f, XK_Alt_L }, { XK_space, XK_Shift_L }, { XK_r, XK_Control_L },
+        { XK_o, XK_Shift_L },     { XK_l, XK_Control_L }, { XK_f, XK_Alt_L },
+        { XK_space, XK_Shift_L }, { XK_r, XK_Control_L },
     };
 
     for (auto [key, modifier] : chords)

@@ -29,7 +29,10 @@ class StreamJackTest : public JackContentFixture
 {
 protected:
     // Seconds of capture a test may fill: far more than any test here plays.
-    StreamJackTest() : JackContentFixture (30.0) {}
+    StreamJackTest()
+        : JackContentFixture (30.0)
+    {
+    }
 
     void load (double seconds, bool loop)
     {
@@ -95,7 +98,8 @@ TEST_F (StreamJackTest, ArmedWhileStoppedRecordsOneRunOfPlaybackAndClosesAtItsEn
             return false;
 
         for (int i = 0; i < blockSize; ++i)
-            if (std::abs (stream.audio.getSample (0, fileStart + i) - played[(size_t) (playedStart + i)]) > sixteenBitTolerance)
+            if (std::abs (stream.audio.getSample (0, fileStart + i) - played[(size_t) (playedStart + i)])
+                > sixteenBitTolerance)
                 return false;
 
         return true;

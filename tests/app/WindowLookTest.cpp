@@ -70,7 +70,8 @@ TEST_F (WindowLookTest, TheAudioSettingsWindowIsDrawnInTheMainWindowsLook)
     EXPECT_EQ (image.getPixelAt (2, image.getHeight() - 2), windowBackground);
 
     // The framework's older light grey filled nearly all of it; a few light pixels (text) are fine.
-    const auto grey = PixelProbe::countPixels (image, image.getBounds(), [] (juce::Colour c) { return PixelProbe::distance (c, oldSettingsGrey) <= 8; });
+    const auto grey = PixelProbe::countPixels (
+        image, image.getBounds(), [] (juce::Colour c) { return PixelProbe::distance (c, oldSettingsGrey) <= 8; });
     EXPECT_LT (grey, image.getWidth() * image.getHeight() / 50);
 
     content->closeSettingsWindows();
@@ -107,5 +108,7 @@ TEST_F (WindowLookTest, TheProgressWindowShowsAVisibleFillAndItsPercentage)
 
     // "41%" lies right of the fill's edge, drawn in the fill's colour.
     const auto textArea = image.getBounds().withSizeKeepingCentre (60, image.getHeight());
-    EXPECT_GT (PixelProbe::countPixels (image, textArea, [&] (juce::Colour c) { return PixelProbe::distance (c, done) <= 40; }), 30);
+    EXPECT_GT (PixelProbe::countPixels (image, textArea,
+                                        [&] (juce::Colour c) { return PixelProbe::distance (c, done) <= 40; }),
+               30);
 }

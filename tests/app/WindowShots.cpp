@@ -58,10 +58,21 @@ juce::MouseEvent mouseAt (juce::Component& content, int x, int y)
 {
     const juce::Point<float> position ((float) x, (float) y);
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &content, &content, now, position,
-             now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             {},
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &content,
+             &content,
+             now,
+             position,
+             now,
+             1,
+             false };
 }
 
 void setSlider (juce::Component& content, const juce::String& tooltip, double value)
@@ -82,8 +93,9 @@ void click (juce::Component& content, const juce::String& tooltip)
 juce::AlertWindow* makeAlert()
 {
     return juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
-        "Error saving file", "The file cannot be written onto the one that is playing:\n/home/someone/music/demo-song.wav",
-        "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, nullptr);
+        "Error saving file",
+        "The file cannot be written onto the one that is playing:\n/home/someone/music/demo-song.wav", "OK", {}, {},
+        juce::MessageBoxIconType::WarningIcon, 1, nullptr);
 }
 } // namespace
 

@@ -15,7 +15,11 @@ namespace
 {
 constexpr double pi = 3.14159265358979;
 
-enum class Band { main, bass };
+enum class Band
+{
+    main,
+    bass
+};
 
 BandLayout layoutOf (EngineState& s, Band band)
 {
@@ -47,7 +51,8 @@ std::complex<float> phasorOf (const EngineState::ChannelBuffers& table, const Ba
     return { table[ch][bin], table[ch][bin + layout.phasorImag] };
 }
 
-class BandAnalysis : public ::testing::TestWithParam<Band> {};
+class BandAnalysis : public ::testing::TestWithParam<Band>
+{};
 
 TEST_P (BandAnalysis, SilentFrameGivesFloorMagnitudesAndZeroPhasors)
 {
@@ -67,8 +72,8 @@ TEST_P (BandAnalysis, SilentFrameGivesFloorMagnitudesAndZeroPhasors)
         }
     for (int k = 0; k < layout.numBins; ++k)
     {
-        ASSERT_EQ (layout.energy[k], 0.0f);      // ratio 0 / (1e-30 + 0)
-        ASSERT_EQ (layout.onsetCounters[k], 0);  // silence counts as an onset
+        ASSERT_EQ (layout.energy[k], 0.0f);     // ratio 0 / (1e-30 + 0)
+        ASSERT_EQ (layout.onsetCounters[k], 0); // silence counts as an onset
     }
 }
 
@@ -101,7 +106,7 @@ TEST_P (BandAnalysis, SteadyCosineAdvancesByItsBinFrequencyPerHop)
     EXPECT_NEAR (std::abs (advance), 1.0f, 1e-4f);
     EXPECT_NEAR (std::remainder (std::arg (advance) - expectedAdvance, 2.0 * pi), 0.0, 1e-4);
     EXPECT_NEAR (layout.energy[bin], 1.0f, 1e-3f); // steady energy: ratio 1
-    EXPECT_EQ (layout.onsetCounters[bin], 3);       // onset on the first step, then counting
+    EXPECT_EQ (layout.onsetCounters[bin], 3);      // onset on the first step, then counting
 }
 
 TEST_P (BandAnalysis, ChannelsShareEnergyButKeepTheirOwnPhasors)

@@ -20,8 +20,8 @@ namespace
 struct AllocationFaults
 {
     bool armed = false;
-    int failAt = -1;  // index of the nothrow allocation that fails; -1: none
-    int made = 0;     // nothrow allocations attempted while armed
+    int failAt = -1; // index of the nothrow allocation that fails; -1: none
+    int made = 0;    // nothrow allocations attempted while armed
     std::array<void*, 1024> live {};
     int liveCount = 0;
     long allAllocations = 0; // of any kind while armed
@@ -77,17 +77,44 @@ void arm (int failAt)
     faults.failAt = failAt;
 }
 
-void disarm() { faults.armed = false; }
+void disarm()
+{
+    faults.armed = false;
+}
 } // namespace
 
-void* operator new (std::size_t size) { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateWithoutThrowing (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateWithoutThrowing (size); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void* operator new (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateWithoutThrowing (size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateWithoutThrowing (size);
+}
+void operator delete (void* p) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    release (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    release (p);
+}
 
 namespace
 {
@@ -105,7 +132,8 @@ int allocationsOfOneCreate (int sampleRate, int channels)
     return count;
 }
 
-class AllocationFailure : public ::testing::TestWithParam<int> {};
+class AllocationFailure : public ::testing::TestWithParam<int>
+{};
 
 TEST_P (AllocationFailure, EachFailedAllocationReleasesEverything)
 {
@@ -161,7 +189,8 @@ struct StreamingCase
     float formantSemitones;
 };
 
-class StreamingAllocations : public ::testing::TestWithParam<StreamingCase> {};
+class StreamingAllocations : public ::testing::TestWithParam<StreamingCase>
+{};
 
 // Covers every synthesis mode: repeated frames (slow), groups (fast), pitch band limit,
 // formant shift, freeze and the flush padding.
@@ -200,7 +229,8 @@ TEST_P (StreamingAllocations, RealTimeOperationsAllocateNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, StreamingAllocations,
-                          ::testing::Values (StreamingCase { 100.0f, 100.0f, 0.0f }, StreamingCase { 40.0f, 100.0f, 0.0f },
-                                             StreamingCase { 300.0f, 100.0f, 5.0f }, StreamingCase { 100.0f, 170.0f, -7.0f },
+                          ::testing::Values (StreamingCase { 100.0f, 100.0f, 0.0f },
+                                             StreamingCase { 40.0f, 100.0f, 0.0f }, StreamingCase { 300.0f, 100.0f, 5.0f },
+                                             StreamingCase { 100.0f, 170.0f, -7.0f },
                                              StreamingCase { 150.0f, 60.0f, 12.0f }));
 } // namespace

@@ -15,7 +15,8 @@ struct SizeRow
     int numBassBins;
 };
 
-class SizesByRate : public ::testing::TestWithParam<std::tuple<SizeRow, int>> {};
+class SizesByRate : public ::testing::TestWithParam<std::tuple<SizeRow, int>>
+{};
 
 TEST_P (SizesByRate, FollowTheRateRow)
 {
@@ -57,14 +58,10 @@ TEST_P (SizesByRate, FollowTheRateRow)
 // Rows at and next to each boundary of the table, with the fewest and most channels.
 INSTANTIATE_TEST_SUITE_P (
     RateRows, SizesByRate,
-    ::testing::Combine (::testing::Values (SizeRow { 32000, 1024, 44100.0f, 56 },
-                                           SizeRow { 44100, 1024, 44100.0f, 56 },
-                                           SizeRow { 48000, 1024, 44100.0f, 56 },
-                                           SizeRow { 48001, 2048, 64000.0f, 80 },
-                                           SizeRow { 87999, 2048, 64000.0f, 80 },
-                                           SizeRow { 88000, 4096, 96000.0f, 104 },
-                                           SizeRow { 191999, 4096, 96000.0f, 104 },
-                                           SizeRow { 192000, 4096, 192000.0f, 52 },
+    ::testing::Combine (::testing::Values (SizeRow { 32000, 1024, 44100.0f, 56 }, SizeRow { 44100, 1024, 44100.0f, 56 },
+                                           SizeRow { 48000, 1024, 44100.0f, 56 }, SizeRow { 48001, 2048, 64000.0f, 80 },
+                                           SizeRow { 87999, 2048, 64000.0f, 80 }, SizeRow { 88000, 4096, 96000.0f, 104 },
+                                           SizeRow { 191999, 4096, 96000.0f, 104 }, SizeRow { 192000, 4096, 192000.0f, 52 },
                                            SizeRow { 196000, 4096, 192000.0f, 52 }),
                         ::testing::Values (1, 8)));
 
@@ -75,7 +72,8 @@ struct RefusedCreate
     int status;
 };
 
-class RefusedCreates : public ::testing::TestWithParam<RefusedCreate> {};
+class RefusedCreates : public ::testing::TestWithParam<RefusedCreate>
+{};
 
 // A refused create still hands out a handle, without instance, so later calls say -9996.
 TEST_P (RefusedCreates, LeaveAHandleWithoutInstance)
@@ -90,18 +88,17 @@ TEST_P (RefusedCreates, LeaveAHandleWithoutInstance)
     EXPECT_EQ (handle, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    RatesAndChannels, RefusedCreates,
-    ::testing::Values (RefusedCreate { 31999, 2, VelmarStatus::incompatibleSampleRate },
-                       RefusedCreate { 196001, 2, VelmarStatus::incompatibleSampleRate },
-                       RefusedCreate { 0, 2, VelmarStatus::incompatibleSampleRate },
-                       RefusedCreate { -44100, 2, VelmarStatus::incompatibleSampleRate },
-                       RefusedCreate { 44100, 0, VelmarStatus::incorrectChannelCount },
-                       RefusedCreate { 44100, 9, VelmarStatus::incorrectChannelCount },
-                       RefusedCreate { 44100, -1, VelmarStatus::incorrectChannelCount },
-                       // The rate is checked first.
-                       RefusedCreate { 0, 0, VelmarStatus::incompatibleSampleRate },
-                       RefusedCreate { 196001, 9, VelmarStatus::incompatibleSampleRate }));
+INSTANTIATE_TEST_SUITE_P (RatesAndChannels, RefusedCreates,
+                          ::testing::Values (RefusedCreate { 31999, 2, VelmarStatus::incompatibleSampleRate },
+                                             RefusedCreate { 196001, 2, VelmarStatus::incompatibleSampleRate },
+                                             RefusedCreate { 0, 2, VelmarStatus::incompatibleSampleRate },
+                                             RefusedCreate { -44100, 2, VelmarStatus::incompatibleSampleRate },
+                                             RefusedCreate { 44100, 0, VelmarStatus::incorrectChannelCount },
+                                             RefusedCreate { 44100, 9, VelmarStatus::incorrectChannelCount },
+                                             RefusedCreate { 44100, -1, VelmarStatus::incorrectChannelCount },
+                                             // The rate is checked first.
+                                             RefusedCreate { 0, 0, VelmarStatus::incompatibleSampleRate },
+                                             RefusedCreate { 196001, 9, VelmarStatus::incompatibleSampleRate }));
 
 TEST (SetSampleRate, RebuildsForTheNewRateKeepingTheChannels)
 {

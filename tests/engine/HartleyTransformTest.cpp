@@ -45,7 +45,8 @@ std::unique_ptr<HartleyTransform> made (int size)
     return t;
 }
 
-class HartleySizes : public ::testing::TestWithParam<int> {};
+class HartleySizes : public ::testing::TestWithParam<int>
+{};
 
 // Every power of two from 8 up covers both first passes (4 and 8 points) and one to five
 // radix-4 stages; a wrong twiddle, swap or butterfly index shows up as an error of order 1.
@@ -70,7 +71,8 @@ TEST_P (HartleySizes, MatchesTheDefinitionOnNoise)
 INSTANTIATE_TEST_SUITE_P (PowersOfTwo, HartleySizes,
                           ::testing::Values (8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192));
 
-class EngineTransformSizes : public ::testing::TestWithParam<int> {};
+class EngineTransformSizes : public ::testing::TestWithParam<int>
+{};
 
 TEST_P (EngineTransformSizes, ImpulseGivesAllOnes)
 {

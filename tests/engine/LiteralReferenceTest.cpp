@@ -75,7 +75,8 @@ struct Region
 };
 const Region regions[] = { { "whole", 0.0, 30000.0 }, { "bass band", 0.0, 775.0 }, { "main band", 1206.0, 30000.0 } };
 
-class AgainstLiteral : public ::testing::TestWithParam<Case> {};
+class AgainstLiteral : public ::testing::TestWithParam<Case>
+{};
 
 TEST_P (AgainstLiteral, AgreesWithin100DecibelsInEachBand)
 {
@@ -96,9 +97,11 @@ TEST_P (AgainstLiteral, AgreesWithin100DecibelsInEachBand)
 
         for (const Region& region : regions)
         {
-            const double snr = 10.0 * std::log10 (bandEnergy (reference, region.lowHz, region.highHz)
-                                                  / std::max (1e-300, bandEnergy (difference, region.lowHz, region.highHz)));
-            std::printf ("[measured] %s channel %d, %s: SNR against the literal engine %.1f dB\n", c.name, ch, region.name, snr);
+            const double snr = 10.0
+                               * std::log10 (bandEnergy (reference, region.lowHz, region.highHz)
+                                             / std::max (1e-300, bandEnergy (difference, region.lowHz, region.highHz)));
+            std::printf ("[measured] %s channel %d, %s: SNR against the literal engine %.1f dB\n", c.name, ch,
+                         region.name, snr);
             // Float rounding alone (another transform algorithm, reassociated sums, FMA)
             // stays far above 100 dB; a changed formula, a wrong bin or a changed onset
             // decision shows as 60 dB or less.
@@ -107,11 +110,10 @@ TEST_P (AgainstLiteral, AgreesWithin100DecibelsInEachBand)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Settings, AgainstLiteral,
-    ::testing::Values (Case { "speed80Pitch3FormantMinus3", 80.0f, 3.0f, -3.0f },
-                       Case { "unchanged", 100.0f, 0.0f, 0.0f },
-                       Case { "speed200PitchMinus5Formant7", 200.0f, -5.0f, 7.0f },
-                       Case { "speed50PitchMinus12Formant12", 50.0f, -12.0f, 12.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Settings, AgainstLiteral,
+                          ::testing::Values (Case { "speed80Pitch3FormantMinus3", 80.0f, 3.0f, -3.0f },
+                                             Case { "unchanged", 100.0f, 0.0f, 0.0f },
+                                             Case { "speed200PitchMinus5Formant7", 200.0f, -5.0f, 7.0f },
+                                             Case { "speed50PitchMinus12Formant12", 50.0f, -12.0f, 12.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -31,7 +31,8 @@ struct SetterCase
     float expected; // the factor afterwards; unchanged defaults are 1
 };
 
-class SetterCases : public ::testing::TestWithParam<SetterCase> {};
+class SetterCases : public ::testing::TestWithParam<SetterCase>
+{};
 
 TEST_P (SetterCases, SetTheFactorOrRefuseWithoutChange)
 {
@@ -103,7 +104,8 @@ struct LastValueCase
     float EngineState::*lastValue;
 };
 
-class LastValueSetters : public ::testing::TestWithParam<LastValueCase> {};
+class LastValueSetters : public ::testing::TestWithParam<LastValueCase>
+{};
 
 // A repeated value returns at once; a planted factor shows that nothing was recomputed.
 TEST_P (LastValueSetters, RepeatedValueChangesNothing)
@@ -123,13 +125,15 @@ TEST_P (LastValueSetters, RepeatedValueChangesNothing)
     EXPECT_EQ (f.state().*c.factor, 123.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    ThreeSetters, LastValueSetters,
-    ::testing::Values (
-        LastValueCase { "pitch", &Velmar::setPitchSemitones, 12.0f, &EngineState::pitchRatio, &EngineState::lastPitchSemitones },
-        LastValueCase { "formant", &Velmar::setFormantSemitones, -5.0f, &EngineState::formantFactor, &EngineState::lastFormantSemitones },
-        LastValueCase { "speed", &Velmar::setSpeedPercent, 250.0f, &EngineState::speed, &EngineState::lastSpeedPercent }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (ThreeSetters, LastValueSetters,
+                          ::testing::Values (LastValueCase { "pitch", &Velmar::setPitchSemitones, 12.0f,
+                                                             &EngineState::pitchRatio, &EngineState::lastPitchSemitones },
+                                             LastValueCase { "formant", &Velmar::setFormantSemitones, -5.0f,
+                                                             &EngineState::formantFactor,
+                                                             &EngineState::lastFormantSemitones },
+                                             LastValueCase { "speed", &Velmar::setSpeedPercent, 250.0f,
+                                                             &EngineState::speed, &EngineState::lastSpeedPercent }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 struct ForgettingCase
 {
@@ -141,7 +145,8 @@ struct ForgettingCase
     float factorAtTwelve;
 };
 
-class PercentSettersForget : public ::testing::TestWithParam<ForgettingCase> {};
+class PercentSettersForget : public ::testing::TestWithParam<ForgettingCase>
+{};
 
 // After a percent setter, the semitone value it overrode applies again when repeated.
 TEST_P (PercentSettersForget, TheSemitoneLastValue)
@@ -163,11 +168,10 @@ TEST_P (PercentSettersForget, TheSemitoneLastValue)
 
 INSTANTIATE_TEST_SUITE_P (
     PitchAndFormant, PercentSettersForget,
-    ::testing::Values (
-        ForgettingCase { "pitch", &Velmar::setPitchSemitones, &Velmar::setPitchPercent, &EngineState::pitchRatio,
-                         &EngineState::lastPitchSemitones, 2.0f },
-        ForgettingCase { "formant", &Velmar::setFormantSemitones, &Velmar::setFormantPercent,
-                         &EngineState::formantFactor, &EngineState::lastFormantSemitones, 0.5f }),
+    ::testing::Values (ForgettingCase { "pitch", &Velmar::setPitchSemitones, &Velmar::setPitchPercent,
+                                        &EngineState::pitchRatio, &EngineState::lastPitchSemitones, 2.0f },
+                       ForgettingCase { "formant", &Velmar::setFormantSemitones, &Velmar::setFormantPercent,
+                                        &EngineState::formantFactor, &EngineState::lastFormantSemitones, 0.5f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (Freeze, FollowsTheLastCall)

@@ -67,7 +67,8 @@ bool bitIdentical (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
-class Repeatable : public ::testing::TestWithParam<Settings> {};
+class Repeatable : public ::testing::TestWithParam<Settings>
+{};
 
 TEST_P (Repeatable, ResetGivesTheOutputOfAFreshInstance)
 {
@@ -107,8 +108,8 @@ TEST_P (Repeatable, ResetGivesTheOutputOfAFreshInstance)
 
         const auto again = run (*used, input, settings.order);
         EXPECT_TRUE (bitIdentical (expected, again))
-            << settings.name << (settingsFirst ? ", settings before reset" : ", settings after reset")
-            << ": " << expected.size() << " vs " << again.size() << " samples";
+            << settings.name << (settingsFirst ? ", settings before reset" : ", settings after reset") << ": "
+            << expected.size() << " vs " << again.size() << " samples";
         destroyVelmar (&used);
     }
 }

@@ -54,7 +54,8 @@ Run drive (Velmar& engine, const std::vector<float>& input, int maxRounds = 1 <<
         position += (size_t) needed;
         const int64_t before = engine.instance->inverseTransformCount;
         engine.process();
-        result.mostInversesInOneCall = std::max (result.mostInversesInOneCall, engine.instance->inverseTransformCount - before);
+        result.mostInversesInOneCall = std::max (result.mostInversesInOneCall,
+                                                 engine.instance->inverseTransformCount - before);
         pull();
     }
     engine.pushInput (input.data() + position * channels, (int) (frames - position), PushOrder::forward);
@@ -90,7 +91,8 @@ struct SpikeCase
     float takenAs; // what the engine must make of it
 };
 
-class Spike : public ::testing::TestWithParam<SpikeCase> {};
+class Spike : public ::testing::TestWithParam<SpikeCase>
+{};
 
 TEST_P (Spike, OneBadSampleLeavesEveryOutputSampleFiniteAndActsAsItsBoundedValue)
 {
@@ -124,15 +126,11 @@ constexpr float bound = VelmarLimits::maxInputMagnitude;
 
 INSTANTIATE_TEST_SUITE_P (
     Values, Spike,
-    ::testing::Values (SpikeCase { "atTheBound", bound, bound },
-                       SpikeCase { "tenTimesTheBound", 10.0f * bound, bound },
-                       SpikeCase { "oneE20", 1e20f, bound },
-                       SpikeCase { "minusOneE30", -1e30f, -bound },
+    ::testing::Values (SpikeCase { "atTheBound", bound, bound }, SpikeCase { "tenTimesTheBound", 10.0f * bound, bound },
+                       SpikeCase { "oneE20", 1e20f, bound }, SpikeCase { "minusOneE30", -1e30f, -bound },
                        SpikeCase { "floatMax", std::numeric_limits<float>::max(), bound },
-                       SpikeCase { "plusInfinity", inf, 0.0f },
-                       SpikeCase { "minusInfinity", -inf, 0.0f },
-                       SpikeCase { "NaN", nan, 0.0f },
-                       SpikeCase { "denormal", 1e-40f, 1e-40f }),
+                       SpikeCase { "plusInfinity", inf, 0.0f }, SpikeCase { "minusInfinity", -inf, 0.0f },
+                       SpikeCase { "NaN", nan, 0.0f }, SpikeCase { "denormal", 1e-40f, 1e-40f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (Spike, MaterialAtTheBoundEverywhereStaysFinite)
@@ -158,7 +156,8 @@ struct SpeedCase
     bool setBeforeReset;
 };
 
-class ExtremeSpeed : public ::testing::TestWithParam<SpeedCase> {};
+class ExtremeSpeed : public ::testing::TestWithParam<SpeedCase>
+{};
 
 TEST_P (ExtremeSpeed, EveryCallDoesABoundedAmountOfWork)
 {
@@ -189,16 +188,15 @@ TEST_P (ExtremeSpeed, EveryCallDoesABoundedAmountOfWork)
     destroyVelmar (&engine);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Speeds, ExtremeSpeed,
-    ::testing::Values (SpeedCase { "denormalBeforeReset", 1e-40f, true },
-                       SpeedCase { "denormalAfterCreate", 1e-40f, false },
-                       SpeedCase { "oneE30BeforeReset", 1e-30f, true },
-                       SpeedCase { "thousandthBeforeReset", 0.001f, true },
-                       SpeedCase { "thousandthAfterCreate", 0.001f, false },
-                       SpeedCase { "onePercentBeforeReset", 1.0f, true },
-                       SpeedCase { "fastest", 800.0f, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Speeds, ExtremeSpeed,
+                          ::testing::Values (SpeedCase { "denormalBeforeReset", 1e-40f, true },
+                                             SpeedCase { "denormalAfterCreate", 1e-40f, false },
+                                             SpeedCase { "oneE30BeforeReset", 1e-30f, true },
+                                             SpeedCase { "thousandthBeforeReset", 0.001f, true },
+                                             SpeedCase { "thousandthAfterCreate", 0.001f, false },
+                                             SpeedCase { "onePercentBeforeReset", 1.0f, true },
+                                             SpeedCase { "fastest", 800.0f, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (ExtremeSpeed, TheSlowestSpeedsStillProduceOutputCallByCall)
 {
@@ -255,13 +253,24 @@ struct SetterCase
     SetterCall setter;
 };
 
-class HostileSetterValues : public ::testing::TestWithParam<SetterCase> {};
+class HostileSetterValues : public ::testing::TestWithParam<SetterCase>
+{};
 
 TEST_P (HostileSetterValues, AreRefusedOrHarmless)
 {
     const SetterCase c = GetParam();
-    const float values[] = { nan, -nan, inf, -inf, 1e30f, -1e30f, std::numeric_limits<float>::max(),
-                             1e-40f, -1e-40f, std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f };
+    const float values[] = { nan,
+                             -nan,
+                             inf,
+                             -inf,
+                             1e30f,
+                             -1e30f,
+                             std::numeric_limits<float>::max(),
+                             1e-40f,
+                             -1e-40f,
+                             std::numeric_limits<float>::denorm_min(),
+                             0.0f,
+                             -0.0f };
     const auto input = TestSignals::musicLike (sampleRate, sampleRate / 4, channels, 9);
 
     for (const float value : values)
@@ -283,12 +292,11 @@ TEST_P (HostileSetterValues, AreRefusedOrHarmless)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Setters, HostileSetterValues,
-    ::testing::Values (SetterCase { "pitchSemitones", &Velmar::setPitchSemitones },
-                       SetterCase { "pitchPercent", &Velmar::setPitchPercent },
-                       SetterCase { "formantSemitones", &Velmar::setFormantSemitones },
-                       SetterCase { "formantPercent", &Velmar::setFormantPercent },
-                       SetterCase { "speedPercent", &Velmar::setSpeedPercent }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Setters, HostileSetterValues,
+                          ::testing::Values (SetterCase { "pitchSemitones", &Velmar::setPitchSemitones },
+                                             SetterCase { "pitchPercent", &Velmar::setPitchPercent },
+                                             SetterCase { "formantSemitones", &Velmar::setFormantSemitones },
+                                             SetterCase { "formantPercent", &Velmar::setFormantPercent },
+                                             SetterCase { "speedPercent", &Velmar::setSpeedPercent }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -42,7 +42,8 @@ struct OrderCase
     float (*ownWeight) (int k, int frames);
 };
 
-class PushOrders : public Feeds, public ::testing::WithParamInterface<OrderCase> {};
+class PushOrders : public Feeds, public ::testing::WithParamInterface<OrderCase>
+{};
 
 TEST_P (PushOrders, WriteEachFrameAsTheOrderSays)
 {
@@ -71,22 +72,31 @@ TEST_P (PushOrders, WriteEachFrameAsTheOrderSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    FourOrders, PushOrders,
-    ::testing::Values (OrderCase { PushOrder::forward, [] (int, int) { return 1.0f; } },
-                       OrderCase { PushOrder::reverse, [] (int, int) { return 0.0f; } },
-                       OrderCase { PushOrder::reverseToForward, [] (int k, int frames) { return (float) k / (float) frames; } },
-                       OrderCase { PushOrder::forwardToReverse, [] (int k, int frames) { return 1.0f - (float) k / (float) frames; } }));
+INSTANTIATE_TEST_SUITE_P (FourOrders, PushOrders,
+                          ::testing::Values (OrderCase { PushOrder::forward, [] (int, int) { return 1.0f; } },
+                                             OrderCase { PushOrder::reverse, [] (int, int) { return 0.0f; } },
+                                             OrderCase { PushOrder::reverseToForward, [] (int k, int frames)
+                                                         { return (float) k / (float) frames; } },
+                                             OrderCase { PushOrder::forwardToReverse, [] (int k, int frames)
+                                                         { return 1.0f - (float) k / (float) frames; } }));
 
 TEST_F (Feeds, PushRefusesBadArgumentsWithoutTouchingTheRing)
 {
     const auto block = numberedFrames (4);
-    struct Refusal { const char* what; const float* src; int frames; int order; int status; };
+    struct Refusal
+    {
+        const char* what;
+        const float* src;
+        int frames;
+        int order;
+        int status;
+    };
     const Refusal refusals[] = {
         { "null source", nullptr, 4, PushOrder::forward, VelmarStatus::nullSource },
         { "null source, no frames", nullptr, 0, PushOrder::forward, VelmarStatus::nullSource },
         { "negative count", block.data(), -1, PushOrder::forward, VelmarStatus::valueOutOfRange },
-        { "more than the ring", block.data(), EngineState::ringSize + 1, PushOrder::forward, VelmarStatus::valueOutOfRange },
+        { "more than the ring", block.data(), EngineState::ringSize + 1, PushOrder::forward,
+          VelmarStatus::valueOutOfRange },
         { "order below 0", block.data(), 4, -1, VelmarStatus::valueOutOfRange },
         { "order above 3", block.data(), 4, 4, VelmarStatus::valueOutOfRange },
     };
@@ -129,7 +139,8 @@ struct WriterCase
     int firstRealPosition;
 };
 
-class Writer : public Feeds, public ::testing::WithParamInterface<WriterCase> {};
+class Writer : public Feeds, public ::testing::WithParamInterface<WriterCase>
+{};
 
 // The writer reads the ramp at steps of the pitch, skipping positions tagged not real,
 // and the pull hands the frames out interleaved.
@@ -241,7 +252,7 @@ TEST_F (Feeds, LoadCutsWindowedFramesFromTheOldestPositionsWithoutAdvancing)
     for (int round = 0; round < 7; ++round)
     {
         loadAnalysisFrames (s);
-    windowAnalysisFrames (s);
+        windowAnalysisFrames (s);
         s.inputAvailable -= hop;
         s.analysisWrite = (s.analysisWrite + hop) & (2 * n - 1);
         s.inputRead = (s.inputRead + hop) & EngineState::ringMask;

@@ -19,7 +19,8 @@ namespace
 class CountingCaller
 {
 public:
-    CountingCaller (int sampleRate, int channels) : numChannels (channels)
+    CountingCaller (int sampleRate, int channels)
+        : numChannels (channels)
     {
         EXPECT_EQ (createVelmar (&handle, sampleRate, channels), VelmarStatus::ok);
         scratch.resize ((size_t) EngineState::ringSize * (size_t) channels);
@@ -86,7 +87,8 @@ private:
     std::vector<float> scratch;
 };
 
-class OnePerSize : public ::testing::TestWithParam<int> {};
+class OnePerSize : public ::testing::TestWithParam<int>
+{};
 
 TEST_P (OnePerSize, PrimingAsksForTwoFramesWorthThenYieldsOneHopPerHop)
 {
@@ -141,7 +143,8 @@ struct StretchCase
     double outputPerInput;
 };
 
-class StretchCounts : public ::testing::TestWithParam<std::tuple<StretchCase, int>> {};
+class StretchCounts : public ::testing::TestWithParam<std::tuple<StretchCase, int>>
+{};
 
 // Output length is input length / speed whatever the pitch, exactly once flushed: tagged
 // frames come out once each and the padding never does.
@@ -155,21 +158,21 @@ TEST_P (StretchCounts, FlushedOutputLengthIsInputOverSpeed)
 
     caller.runThrough (40 * caller.hop());
     EXPECT_EQ (caller.engine().getOutputAvailable(), 0);
-    EXPECT_EQ ((double) caller.pulled, (double) caller.pushed * c.outputPerInput)
-        << "pushed " << caller.pushed;
+    EXPECT_EQ ((double) caller.pulled, (double) caller.pushed * c.outputPerInput) << "pushed " << caller.pushed;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    SpeedsAndPitches, StretchCounts,
-    ::testing::Combine (::testing::Values (StretchCase { "unchanged", 100.0f, 100.0f, 1.0 },
-                                           StretchCase { "halfSpeed", 50.0f, 100.0f, 2.0 },
-                                           StretchCase { "quarterSpeed", 25.0f, 100.0f, 4.0 },
-                                           StretchCase { "doubleSpeed", 200.0f, 100.0f, 0.5 },
-                                           StretchCase { "octaveUp", 100.0f, 200.0f, 1.0 },
-                                           StretchCase { "octaveDown", 100.0f, 50.0f, 1.0 },
-                                           StretchCase { "halfSpeedOctaveUp", 50.0f, 200.0f, 2.0 }),
-                        ::testing::Values (44100, 96000)),
-    [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_" + std::to_string (std::get<1> (info.param)); });
+INSTANTIATE_TEST_SUITE_P (SpeedsAndPitches, StretchCounts,
+                          ::testing::Combine (::testing::Values (StretchCase { "unchanged", 100.0f, 100.0f, 1.0 },
+                                                                 StretchCase { "halfSpeed", 50.0f, 100.0f, 2.0 },
+                                                                 StretchCase { "quarterSpeed", 25.0f, 100.0f, 4.0 },
+                                                                 StretchCase { "doubleSpeed", 200.0f, 100.0f, 0.5 },
+                                                                 StretchCase { "octaveUp", 100.0f, 200.0f, 1.0 },
+                                                                 StretchCase { "octaveDown", 100.0f, 50.0f, 1.0 },
+                                                                 StretchCase { "halfSpeedOctaveUp", 50.0f, 200.0f, 2.0 }),
+                                              ::testing::Values (44100, 96000)),
+                          [] (const auto& info) {
+    return std::string (std::get<0> (info.param).name) + "_" + std::to_string (std::get<1> (info.param));
+});
 
 TEST (StretchCounts, DoubleSpeedTakesTwoHopsPerOutputHop)
 {

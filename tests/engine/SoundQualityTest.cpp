@@ -12,7 +12,10 @@
 
 namespace
 {
-double centsBetween (double measured, double target) { return 1200.0 * std::log2 (measured / target); }
+double centsBetween (double measured, double target)
+{
+    return 1200.0 * std::log2 (measured / target);
+}
 
 // ---------------------------------------------------------------------------------------
 // Slowed down, a steady tone keeps its level. The tone's peak spans a few bins; stretching the
@@ -20,7 +23,8 @@ double centsBetween (double measured, double target) { return 1200.0 * std::log2
 // so they partly cancelled for as long as the tone lasted (a quarter of the level at 25 %).
 using SlowCase = std::tuple<double, double>; // speed percent, sine frequency
 
-class SlowSpeeds : public ::testing::TestWithParam<SlowCase> {};
+class SlowSpeeds : public ::testing::TestWithParam<SlowCase>
+{};
 
 TEST_P (SlowSpeeds, SteadyToneKeepsItsLevel)
 {
@@ -39,12 +43,14 @@ TEST_P (SlowSpeeds, SteadyToneKeepsItsLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P (SpeedsAndTones, SlowSpeeds,
-                          ::testing::Combine (::testing::Values (25.0, 33.0, 50.0), ::testing::Values (441.0, 700.0, 2000.0)));
+                          ::testing::Combine (::testing::Values (25.0, 33.0, 50.0),
+                                              ::testing::Values (441.0, 700.0, 2000.0)));
 
 // ---------------------------------------------------------------------------------------
 using PitchCase = std::tuple<int, double, int>; // sample rate, sine frequency, semitones
 
-class PitchAccuracy : public ::testing::TestWithParam<PitchCase> {};
+class PitchAccuracy : public ::testing::TestWithParam<PitchCase>
+{};
 
 TEST_P (PitchAccuracy, SteadySineLandsOnItsTransposedFrequency)
 {
@@ -57,7 +63,8 @@ TEST_P (PitchAccuracy, SteadySineLandsOnItsTransposedFrequency)
     // Skip the first 4096 frames (the onset of the tone), then a 0.37 s window.
     const double measured = SignalMeasure::peakFrequency (output, sampleRate, 4096, 16384, target * 0.8, target * 1.25);
     const double cents = centsBetween (measured, target);
-    std::printf ("[measured] pitch %d Hz %.0f Hz %+d st: %.3f Hz, %+.3f cents\n", sampleRate, frequency, semitones, measured, cents);
+    std::printf ("[measured] pitch %d Hz %.0f Hz %+d st: %.3f Hz, %+.3f cents\n", sampleRate, frequency, semitones,
+                 measured, cents);
 
     // Phase propagation keeps a steady partial's frequency exactly on average; the measured
     // figures stay within a few hundredths of a cent. A wrong phase advance, hop or resampling
@@ -65,14 +72,15 @@ TEST_P (PitchAccuracy, SteadySineLandsOnItsTransposedFrequency)
     EXPECT_NEAR (cents, 0.0, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (SinesAndShifts, PitchAccuracy, ::testing::Combine (
-    ::testing::Values (44100, 48000), ::testing::Values (300.0, 1000.0, 3000.0),
-    ::testing::Values (-12, -5, 3, 7, 12)));
+INSTANTIATE_TEST_SUITE_P (SinesAndShifts, PitchAccuracy,
+                          ::testing::Combine (::testing::Values (44100, 48000), ::testing::Values (300.0, 1000.0, 3000.0),
+                                              ::testing::Values (-12, -5, 3, 7, 12)));
 
 // ---------------------------------------------------------------------------------------
 using LengthCase = std::tuple<double, double>; // speed percent, pitch percent
 
-class OutputLength : public ::testing::TestWithParam<LengthCase> {};
+class OutputLength : public ::testing::TestWithParam<LengthCase>
+{};
 
 TEST_P (OutputLength, FlushedOutputIsTheInputDividedBySpeed)
 {
@@ -95,9 +103,9 @@ TEST_P (OutputLength, FlushedOutputIsTheInputDividedBySpeed)
     EXPECT_NEAR (frames, expected, driver.state().hopSize / (pitchPercent * 0.01) + 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (SpeedsAndPitches, OutputLength, ::testing::Combine (
-    ::testing::Values (25.0, 50.0, 80.0, 100.0, 150.0, 200.0, 400.0),
-    ::testing::Values (50.0, 75.0, 100.0, 141.0, 200.0)));
+INSTANTIATE_TEST_SUITE_P (SpeedsAndPitches, OutputLength,
+                          ::testing::Combine (::testing::Values (25.0, 50.0, 80.0, 100.0, 150.0, 200.0, 400.0),
+                                              ::testing::Values (50.0, 75.0, 100.0, 141.0, 200.0)));
 
 // ---------------------------------------------------------------------------------------
 TEST (Transparency, UnchangedSettingsGiveBackTheInput)
@@ -112,7 +120,7 @@ TEST (Transparency, UnchangedSettingsGiveBackTheInput)
     for (int ch = 0; ch < 2; ++ch)
     {
         const double snr = SignalMeasure::signalToNoiseDb (TestSignals::channel (input, 2, ch),
-                                                             TestSignals::channel (output, 2, ch));
+                                                           TestSignals::channel (output, 2, ch));
         std::printf ("[measured] transparency channel %d: SNR %.2f dB\n", ch, snr);
         // Measured 53.2 and 54.5 dB: what remains is the overlap-add ripple of the windows
         // and the two bands' crossover. A phase or alignment fault drops it near or below
@@ -128,7 +136,8 @@ struct BandSplitCase
     bool bass; // which band must carry it
 };
 
-class BandSplit : public ::testing::TestWithParam<BandSplitCase> {};
+class BandSplit : public ::testing::TestWithParam<BandSplitCase>
+{};
 
 TEST_P (BandSplit, ASineIsCarriedByOneBandAlone)
 {
@@ -161,6 +170,6 @@ TEST_P (BandSplit, ASineIsCarriedByOneBandAlone)
     EXPECT_LT (otherBandDb, -50.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Frequencies, BandSplit, ::testing::Values (
-    BandSplitCase { 100.0, true }, BandSplitCase { 2000.0, false }));
+INSTANTIATE_TEST_SUITE_P (Frequencies, BandSplit,
+                          ::testing::Values (BandSplitCase { 100.0, true }, BandSplitCase { 2000.0, false }));
 }

@@ -11,13 +11,14 @@ namespace
 struct TableCase
 {
     int sampleRate;
-    int knee;             // first bin at the high onset threshold
-    float low, high;      // thresholds at bin 0 and above the knee
-    int bassOnlyEnd;      // first bass bin with a crossover weight below 1
+    int knee;        // first bin at the high onset threshold
+    float low, high; // thresholds at bin 0 and above the knee
+    int bassOnlyEnd; // first bass bin with a crossover weight below 1
     int numBassBins;
 };
 
-class StageTables : public ::testing::TestWithParam<TableCase> {};
+class StageTables : public ::testing::TestWithParam<TableCase>
+{};
 
 TEST_P (StageTables, ThresholdsFallFromLowToHighAtTheKnee)
 {
@@ -72,11 +73,11 @@ TEST_P (StageTables, FormantSmoothingWeakensTowardsTheTop)
         ASSERT_LT (cutoff[k], cutoff[k - 1]) << "bin " << k;
 }
 
-INSTANTIATE_TEST_SUITE_P (SizeRows, StageTables, ::testing::Values (
-    TableCase { 44100, 37, 3.7f, 1.4f, 36, 56 },
-    TableCase { 32000, 37, 3.7f * 32000.0f / 44100.0f, 1.4f * 32000.0f / 44100.0f, 36, 56 },
-    TableCase { 48000, 37, 3.7f * 48000.0f / 44100.0f, 1.4f * 48000.0f / 44100.0f, 36, 56 },
-    TableCase { 64000, 51, 3.7f, 1.4f, 50, 80 },
-    TableCase { 96000, 68, 3.7f, 1.4f, 68, 104 },
-    TableCase { 192000, 34, 3.7f, 1.4f, 34, 52 }));
+INSTANTIATE_TEST_SUITE_P (
+    SizeRows, StageTables,
+    ::testing::Values (TableCase { 44100, 37, 3.7f, 1.4f, 36, 56 },
+                       TableCase { 32000, 37, 3.7f * 32000.0f / 44100.0f, 1.4f * 32000.0f / 44100.0f, 36, 56 },
+                       TableCase { 48000, 37, 3.7f * 48000.0f / 44100.0f, 1.4f * 48000.0f / 44100.0f, 36, 56 },
+                       TableCase { 64000, 51, 3.7f, 1.4f, 50, 80 }, TableCase { 96000, 68, 3.7f, 1.4f, 68, 104 },
+                       TableCase { 192000, 34, 3.7f, 1.4f, 34, 52 }));
 }

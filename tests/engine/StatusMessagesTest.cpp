@@ -6,7 +6,11 @@
 
 TEST (StatusMessages, EveryCodeHasItsText)
 {
-    struct Case { int code; const char* text; };
+    struct Case
+    {
+        int code;
+        const char* text;
+    };
     const Case cases[] = {
         { -10000, "Incorrect number of channels." },
         { -9999, "Out of memory." },

@@ -57,7 +57,8 @@ struct ModeCase
     const char* name;
 };
 
-class SynthesisModes : public ::testing::TestWithParam<ModeCase> {};
+class SynthesisModes : public ::testing::TestWithParam<ModeCase>
+{};
 
 TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
 {
@@ -81,9 +82,10 @@ TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
             const Phasor f = read (*band.phaseAdvance, band.phasorImag, k);
             const Phasor o = before[(size_t) k];
             const bool onset = ! c.forced && band.onsetCounters[k] == 0;
-            const Phasor expected = onset ? f : advancing ? Phasor (o.real() * f.real() - o.imag() * f.imag(),
-                                                                    o.real() * f.imag() + o.imag() * f.real())
-                                                          : o;
+            const Phasor expected = onset       ? f
+                                    : advancing ? Phasor (o.real() * f.real() - o.imag() * f.imag(),
+                                                          o.real() * f.imag() + o.imag() * f.real())
+                                                : o;
             const Phasor actual = read (*band.outputPhase, band.phasorImag, k);
             ASSERT_FLOAT_EQ (actual.real(), expected.real()) << c.name << " bin " << k;
             ASSERT_FLOAT_EQ (actual.imag(), expected.imag()) << c.name << " bin " << k;
@@ -92,7 +94,8 @@ TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
 }
 
 // A skipped frame is never added, so only the other modes have a frame to inspect.
-class SoundingModes : public SynthesisModes {};
+class SoundingModes : public SynthesisModes
+{};
 
 TEST_P (SoundingModes, OnlySoundingBinsReachTheFrame)
 {
@@ -116,7 +119,8 @@ TEST_P (SoundingModes, OnlySoundingBinsReachTheFrame)
         const Phasor expected = sounds ? s.synthesisScale * weight * o : Phasor();
         // Round trip through two single-precision transforms: 1e-3 of a bin's amplitude.
         ASSERT_NEAR (spectrum[(size_t) k], expected.real(), s.synthesisScale * 1e-3f) << c.name << " bin " << k;
-        ASSERT_NEAR (spectrum[(size_t) (s.numBins + k)], expected.imag(), s.synthesisScale * 1e-3f) << c.name << " bin " << k;
+        ASSERT_NEAR (spectrum[(size_t) (s.numBins + k)], expected.imag(), s.synthesisScale * 1e-3f)
+            << c.name << " bin " << k;
     }
 }
 
@@ -151,25 +155,26 @@ TEST_P (SynthesisModes, OverlapAddShiftsOnlyWhenAFrameOpensAHop)
         if (j < n)
             added += s.fhtOutputWindow[j] * s.fhtBuff2[0][j] * gain;
         const float carried = c.mode == SynthesisMode::closing ? old[(size_t) j]
-                            : j + hop < bassN ? old[(size_t) (j + hop)] : 0.0f;
+                              : j + hop < bassN                ? old[(size_t) (j + hop)]
+                                                               : 0.0f;
         ASSERT_NEAR (out[j], carried + added, 1e-5f) << "position " << j;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Modes, SynthesisModes, ::testing::Values (
-    ModeCase { SynthesisMode::single, false, "single" },
-    ModeCase { SynthesisMode::leading, false, "leading" },
-    ModeCase { SynthesisMode::skipped, false, "skipped" },
-    ModeCase { SynthesisMode::closing, false, "closing" },
-    ModeCase { SynthesisMode::single, true, "frozen" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Modes, SynthesisModes,
+                          ::testing::Values (ModeCase { SynthesisMode::single, false, "single" },
+                                             ModeCase { SynthesisMode::leading, false, "leading" },
+                                             ModeCase { SynthesisMode::skipped, false, "skipped" },
+                                             ModeCase { SynthesisMode::closing, false, "closing" },
+                                             ModeCase { SynthesisMode::single, true, "frozen" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P (Modes, SoundingModes, ::testing::Values (
-    ModeCase { SynthesisMode::single, false, "single" },
-    ModeCase { SynthesisMode::leading, false, "leading" },
-    ModeCase { SynthesisMode::closing, false, "closing" },
-    ModeCase { SynthesisMode::single, true, "frozen" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Modes, SoundingModes,
+                          ::testing::Values (ModeCase { SynthesisMode::single, false, "single" },
+                                             ModeCase { SynthesisMode::leading, false, "leading" },
+                                             ModeCase { SynthesisMode::closing, false, "closing" },
+                                             ModeCase { SynthesisMode::single, true, "frozen" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 struct LimitCase
 {
@@ -177,7 +182,8 @@ struct LimitCase
     int limit;
 };
 
-class PitchBandLimit : public ::testing::TestWithParam<LimitCase> {};
+class PitchBandLimit : public ::testing::TestWithParam<LimitCase>
+{};
 
 TEST_P (PitchBandLimit, BinsAboveTheLimitAreSilentAndTheLastSixtyFourFade)
 {
@@ -199,21 +205,22 @@ TEST_P (PitchBandLimit, BinsAboveTheLimitAreSilentAndTheLastSixtyFourFade)
     for (int k = s.numBassBins / 2; k < s.numBins; ++k)
     {
         const float level = std::hypot (spectrum[(size_t) k], spectrum[(size_t) (s.numBins + k)]) / s.synthesisScale;
-        const float expected = k >= c.limit ? 0.0f
-                             : k >= fadeStart ? s.fhtOutputWindow[s.numBins + (k - fadeStart) * s.numBins / 64]
-                                              : 1.0f;
+        const float expected = k >= c.limit     ? 0.0f
+                               : k >= fadeStart ? s.fhtOutputWindow[s.numBins + (k - fadeStart) * s.numBins / 64]
+                                                : 1.0f;
         // 1e-3: transform round trip in single precision.
         ASSERT_NEAR (level, expected, 1e-3f) << "bin " << k;
         if (k >= c.limit)
         {
-            ASSERT_EQ (read (s.fhtOutputPhase, s.numBins, k), before[(size_t) k]) << "bin " << k << " must keep its phase";
+            ASSERT_EQ (read (s.fhtOutputPhase, s.numBins, k), before[(size_t) k])
+                << "bin " << k << " must keep its phase";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Pitches, PitchBandLimit, ::testing::Values (
-    LimitCase { 0.5f, 512 }, LimitCase { 1.0f, 512 }, LimitCase { 1.01f, 506 },
-    LimitCase { 2.0f, 256 }, LimitCase { 3.0f, 170 }));
+INSTANTIATE_TEST_SUITE_P (Pitches, PitchBandLimit,
+                          ::testing::Values (LimitCase { 0.5f, 512 }, LimitCase { 1.0f, 512 }, LimitCase { 1.01f, 506 },
+                                             LimitCase { 2.0f, 256 }, LimitCase { 3.0f, 170 }));
 
 TEST (Renormalisation, RunsOnceEightyThousandSamplesHavePassed)
 {

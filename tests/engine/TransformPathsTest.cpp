@@ -85,7 +85,8 @@ TEST (TransformPaths, TheEngineOnThePortablePathStaysWithin100DecibelsOfTheLiter
         const auto output = runEngine (input);
         ASSERT_EQ (output.size(), reference.size());
         const double snr = SignalMeasure::signalToNoiseDb (reference, output);
-        std::printf ("[measured] %s path: SNR against the literal engine %.1f dB\n", portable ? "portable" : "default", snr);
+        std::printf ("[measured] %s path: SNR against the literal engine %.1f dB\n", portable ? "portable" : "default",
+                     snr);
         EXPECT_GT (snr, 100.0);
     }
 }

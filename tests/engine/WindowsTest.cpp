@@ -38,11 +38,13 @@ TEST (SineWindow, IsZeroAtBothEndsAndPeaksJustBelowOneInTheMiddle)
     }
 }
 
-class WindowsByRate : public ::testing::TestWithParam<int> {};
+class WindowsByRate : public ::testing::TestWithParam<int>
+{};
 
 // Sum over the frames that overlap one position, of analysis times synthesis window,
 // times the transform pair's gain and the synthesis scale: the gain of a steady signal.
-float overlapAddGain (const float* analysis, const float* synthesis, int length, int hop, int position, float pairGain, float scale)
+float overlapAddGain (const float* analysis, const float* synthesis, int length, int hop, int position, float pairGain,
+                      float scale)
 {
     float sum = 0.0f;
     for (int start = position % hop; start < length; start += hop)
@@ -64,8 +66,8 @@ TEST_P (WindowsByRate, BothBandsPassASteadySignalAtUnityGain)
         EXPECT_NEAR (overlapAddGain (s.fhtAnalysisWindow.get(), s.fhtOutputWindow.get(), n, s.hopSize, position,
                                      (float) n, s.synthesisScale),
                      1.0f, 0.01f);
-        EXPECT_NEAR (overlapAddGain (s.bassAnalysisWindow.get(), s.bassOutputWindow.get(), 2 * n, s.hopSize,
-                                     position, (float) (2 * n), s.synthesisScale),
+        EXPECT_NEAR (overlapAddGain (s.bassAnalysisWindow.get(), s.bassOutputWindow.get(), 2 * n, s.hopSize, position,
+                                     (float) (2 * n), s.synthesisScale),
                      1.0f, 0.01f);
     }
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define VELMAR_COUNT_THROUGH_SANITIZER 1
+#define VELMAR_COUNT_THROUGH_SANITIZER 1
 #endif
 
 namespace

@@ -11,10 +11,10 @@ class ChildProgram
 public:
     struct Exit
     {
-        bool ended = false;      // false: still running at the timeout (it is then killed)
-        int status = 0;          // as waitpid gives it: WIFEXITED, WEXITSTATUS, WIFSIGNALED...
-        long peakKilobytes = 0;  // the child's largest resident set
-        juce::String errors;     // its stderr
+        bool ended = false;     // false: still running at the timeout (it is then killed)
+        int status = 0;         // as waitpid gives it: WIFEXITED, WEXITSTATUS, WIFSIGNALED...
+        long peakKilobytes = 0; // the child's largest resident set
+        juce::String errors;    // its stderr
     };
 
     // Starts the program (command[0], a path) with stdin and stdout on /dev/null.

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-EngineDriver::EngineDriver (int sampleRate, int channels) : numChannels (channels)
+EngineDriver::EngineDriver (int sampleRate, int channels)
+    : numChannels (channels)
 {
     const int status = createVelmar (&handle, sampleRate, numChannels);
     if (status != VelmarStatus::ok)
@@ -65,8 +66,8 @@ std::vector<float> EngineDriver::processInBlocks (const std::vector<float>& inpu
 
     for (int position = 0; position < frames; position += blockFrames)
     {
-        handle->pushInput (input.data() + (size_t) position * (size_t) numChannels, std::min (blockFrames, frames - position),
-                           PushOrder::forward);
+        handle->pushInput (input.data() + (size_t) position * (size_t) numChannels,
+                           std::min (blockFrames, frames - position), PushOrder::forward);
 
         // 0 frames needed: the input held covers the next hop, so process runs on.
         do

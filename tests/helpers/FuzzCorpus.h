@@ -30,8 +30,9 @@ inline std::vector<FuzzCorpusInput> readFuzzCorpus (const std::filesystem::path&
             continue;
 
         std::ifstream file (entry.path(), std::ios::binary);
-        inputs.push_back ({ entry.path().filename().string(),
-                            std::vector<uint8_t> ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>()) });
+        inputs.push_back (
+            { entry.path().filename().string(),
+              std::vector<uint8_t> ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>()) });
     }
 
     std::sort (inputs.begin(), inputs.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });

@@ -10,39 +10,40 @@
 
 namespace
 {
-    bool serverAnswers (const juce::String& serverName)
-    {
-        jack_status_t status {};
-        auto* client = jack_client_open ("velmar-ready-probe",
-                                         (jack_options_t) (JackNoStartServer | JackServerName), &status,
-                                         serverName.toRawUTF8());
+bool serverAnswers (const juce::String& serverName)
+{
+    jack_status_t status {};
+    auto* client = jack_client_open ("velmar-ready-probe", (jack_options_t) (JackNoStartServer | JackServerName),
+                                     &status, serverName.toRawUTF8());
 
-        if (client == nullptr)
-            return false;
-
-        jack_client_close (client);
-        return true;
-    }
-
-    bool waitForExit (pid_t pid, int timeoutMs)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            if (waitpid (pid, nullptr, WNOHANG) == pid)
-                return true;
-
-            juce::Thread::sleep (10);
-        }
-
+    if (client == nullptr)
         return false;
+
+    jack_client_close (client);
+    return true;
+}
+
+bool waitForExit (pid_t pid, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10)
+    {
+        if (waitpid (pid, nullptr, WNOHANG) == pid)
+            return true;
+
+        juce::Thread::sleep (10);
     }
+
+    return false;
+}
 }
 
 JackServer::JackServer (int sampleRate, int blockSize)
     : name ("velmar-test-" + juce::String ((int) getpid()) + "-" + juce::String::toHexString (juce::Random().nextInt()))
 {
-    const juce::StringArray args { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
-                                   "-r", juce::String (sampleRate), "-p", juce::String (blockSize) };
+    const juce::StringArray args {
+        "jackd", "--no-realtime",         "-n", name, "-d", "dummy", "-r", juce::String (sampleRate),
+        "-p",    juce::String (blockSize)
+    };
 
     std::vector<char*> argv;
     for (auto& arg : args)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
- #include <dlfcn.h>
+#include <dlfcn.h>
 
 namespace
 {

@@ -23,14 +23,28 @@ void sineWindow (std::vector<float>& w, int length)
 }
 } // namespace
 
-LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercent, float pitchSemitones, float formantSemitones)
-    : rate (sampleRate), channels (numChannels)
+LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercent, float pitchSemitones,
+                              float formantSemitones)
+    : rate (sampleRate),
+      channels (numChannels)
 {
     float reciprocal = 2.2675737e-5f;
     n = 1024;
-    if (rate >= 192000) { n = 4096; reciprocal = 5.2083333e-6f; }
-    else if (rate >= 88000) { n = 4096; reciprocal = 1.0416667e-5f; }
-    else if (rate > 48000) { n = 2048; reciprocal = 1.5625e-5f; }
+    if (rate >= 192000)
+    {
+        n = 4096;
+        reciprocal = 5.2083333e-6f;
+    }
+    else if (rate >= 88000)
+    {
+        n = 4096;
+        reciprocal = 1.0416667e-5f;
+    }
+    else if (rate > 48000)
+    {
+        n = 2048;
+        reciprocal = 1.5625e-5f;
+    }
     h = n / 2;
     hop = n / 4;
     const float r = (float) rate;
@@ -42,7 +56,8 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
     pitch = std::exp (pitchSemitones * 0.057762265f);
     formantFactor = formantSemitones == 0.0f ? 1.0f : 1.0f / std::exp (formantSemitones * 0.057762265f);
 
-    const auto perChannel = [&] (std::vector<std::vector<float>>& b, int size) { b.assign ((size_t) channels, std::vector<float> ((size_t) size, 0.0f)); };
+    const auto perChannel = [&] (std::vector<std::vector<float>>& b, int size)
+    { b.assign ((size_t) channels, std::vector<float> ((size_t) size, 0.0f)); };
     perChannel (inputFeed, ringSize);
     perChannel (inBuff, 2 * n);
     perChannel (outBuff, 2 * n);
@@ -242,18 +257,21 @@ void LiteralEngine::load()
     for (int ch = 0; ch < channels; ++ch)
     {
         for (int k = 0; k < n; ++k)
-            fhtBuff1[(size_t) ch][(size_t) k] = inBuff[(size_t) ch][(size_t) ((start + k) & mask)] * analysisWindow[(size_t) k];
+            fhtBuff1[(size_t) ch][(size_t) k] = inBuff[(size_t) ch][(size_t) ((start + k) & mask)]
+                                                * analysisWindow[(size_t) k];
         for (int k = 0; k < 2 * n; ++k)
-            bassBuff1[(size_t) ch][(size_t) k] = inBuff[(size_t) ch][(size_t) ((start + k) & mask)] * bassAnalysisWindow[(size_t) k];
+            bassBuff1[(size_t) ch][(size_t) k] = inBuff[(size_t) ch][(size_t) ((start + k) & mask)]
+                                                 * bassAnalysisWindow[(size_t) k];
     }
 }
 
 void LiteralEngine::analyse()
 {
     // One band: frame in, phasors written to `phasors` (re at k, im at k + phasorImag).
-    const auto band = [&] (std::vector<std::vector<float>>& frames, int spectrumImag, std::vector<std::vector<float>>& phasors,
-                           int phasorImag, std::vector<std::vector<float>>& magn, std::vector<float>& env,
-                           std::vector<float>& bank, std::vector<int>& counters, int bins, int shift)
+    const auto band = [&] (std::vector<std::vector<float>>& frames, int spectrumImag,
+                           std::vector<std::vector<float>>& phasors, int phasorImag,
+                           std::vector<std::vector<float>>& magn, std::vector<float>& env, std::vector<float>& bank,
+                           std::vector<int>& counters, int bins, int shift)
     {
         for (int ch = 0; ch < channels; ++ch)
             forwardTransform (frames[(size_t) ch]);
@@ -410,8 +428,9 @@ void LiteralEngine::synthesise (int mode, bool forced)
         std::fill (bass.begin(), bass.end(), 0.0f);
         for (int j = 0; j < bassBins; ++j)
         {
-            const float a = phaseRule (synthesisScale * bassMagnitudes[(size_t) j], bo[(size_t) j], bo[(size_t) (bassBins + j)],
-                                       bf[(size_t) j], bf[(size_t) (bassBins + j)], bassLocks[(size_t) j]);
+            const float a = phaseRule (synthesisScale * bassMagnitudes[(size_t) j], bo[(size_t) j],
+                                       bo[(size_t) (bassBins + j)], bf[(size_t) j], bf[(size_t) (bassBins + j)],
+                                       bassLocks[(size_t) j]);
             const float w = crossover[(size_t) j];
             bass[(size_t) j] = a * bo[(size_t) j] * w;
             bass[(size_t) (n + j)] = a * bo[(size_t) (bassBins + j)] * w;
@@ -482,7 +501,8 @@ void LiteralEngine::writeOutput()
                 const auto& out = outBuff[(size_t) ch];
                 output.push_back (out[(size_t) i] + (out[(size_t) (i + 1)] - out[(size_t) i]) * f);
             }
-        const float p = tagOutput[(size_t) i].pitch + (tagOutput[(size_t) (i + 1)].pitch - tagOutput[(size_t) i].pitch) * f;
+        const float p = tagOutput[(size_t) i].pitch
+                        + (tagOutput[(size_t) (i + 1)].pitch - tagOutput[(size_t) i].pitch) * f;
         currentPitch = p;
         outputPosition += p;
     }

@@ -24,7 +24,11 @@ public:
     std::vector<float> finish();
 
 private:
-    struct Tag { float speed, pitch; bool real; };
+    struct Tag
+    {
+        float speed, pitch;
+        bool real;
+    };
 
     void pushFrame (const float* frame, bool real);
     int framesNeeded() const;

@@ -47,7 +47,10 @@ int nextPowerOfTwo (int n)
     return p;
 }
 
-double logOf (double magnitude) { return std::log (magnitude + 1e-300); }
+double logOf (double magnitude)
+{
+    return std::log (magnitude + 1e-300);
+}
 
 // Offset in bins (within +-0.5) of the vertex of the parabola through three log levels.
 double parabolicOffset (double left, double centre, double right)
@@ -94,8 +97,8 @@ std::vector<double> magnitudeSpectrum (const std::vector<float>& signal, int sta
     return magnitudes;
 }
 
-double peakFrequency (const std::vector<float>& signal, double sampleRate, int start, int length,
-                      double lowHz, double highHz)
+double peakFrequency (const std::vector<float>& signal, double sampleRate, int start, int length, double lowHz,
+                      double highHz)
 {
     const int fftSize = 4 * nextPowerOfTwo (length);
     const auto spectrum = magnitudeSpectrum (signal, start, length, fftSize);
@@ -113,9 +116,8 @@ double peakFrequency (const std::vector<float>& signal, double sampleRate, int s
     return (best + offset) * binHz;
 }
 
-double envelopeScale (const std::vector<float>& original, double originalF0,
-                      const std::vector<float>& shifted, double shiftedF0,
-                      double sampleRate, int start, int length, double lowHz, double highHz)
+double envelopeScale (const std::vector<float>& original, double originalF0, const std::vector<float>& shifted,
+                      double shiftedF0, double sampleRate, int start, int length, double lowHz, double highHz)
 {
     constexpr double minScale = 0.4, maxScale = 2.5;
     const int fftSize = 2 * nextPowerOfTwo (length);
@@ -133,7 +135,7 @@ double envelopeScale (const std::vector<float>& original, double originalF0,
             const double h = std::clamp (f / f0, 1.0, (double) levels.size() - 1.001);
             const auto i = (size_t) h;
             return levels[i] + (levels[i + 1] - levels[i]) * (h - (double) i);
-        };
+            };
     };
 
     const auto before = envelopeOf (original, originalF0);
@@ -161,8 +163,8 @@ double envelopeScale (const std::vector<float>& original, double originalF0,
     return bestScale;
 }
 
-double harmonicLevelDb (const std::vector<float>& signal, double sampleRate, int start, int length,
-                        double f0, double frequency, double highHz)
+double harmonicLevelDb (const std::vector<float>& signal, double sampleRate, int start, int length, double f0,
+                        double frequency, double highHz)
 {
     const int fftSize = 2 * nextPowerOfTwo (length);
     const auto spectrum = magnitudeSpectrum (signal, start, length, fftSize);

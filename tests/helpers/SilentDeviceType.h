@@ -9,7 +9,10 @@
 class SilentDevice final : public juce::AudioIODevice
 {
 public:
-    explicit SilentDevice (const juce::String& name) : AudioIODevice (name, "Silent") {}
+    explicit SilentDevice (const juce::String& name)
+        : AudioIODevice (name, "Silent")
+    {
+    }
 
     juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2", "Out 3", "Out 4" }; }
     juce::StringArray getInputChannelNames() override { return {}; }
@@ -58,7 +61,10 @@ public:
     static constexpr const char* firstDevice = "Silent A";
     static constexpr const char* secondDevice = "Silent B";
 
-    SilentDeviceType() : AudioIODeviceType ("Silent") {}
+    SilentDeviceType()
+        : AudioIODeviceType ("Silent")
+    {
+    }
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames) const override

@@ -69,9 +69,10 @@ std::vector<float> musicLike (double sampleRate, int frames, int numChannels, ui
             }
 
             const double clickTime = (i % clickFrames) / sampleRate;
-            const double click = clickTime < 0.002 ? std::exp (-clickTime / 0.0004) * (random.next() > 0.0f ? 1.0 : -1.0) : 0.0;
-            out[(size_t) i * (size_t) numChannels + (size_t) ch]
-                = (float) (0.12 * envelope * sum + 0.02 * random.next() + 0.3 * click);
+            const double click = clickTime < 0.002 ? std::exp (-clickTime / 0.0004) * (random.next() > 0.0f ? 1.0 : -1.0)
+                                                   : 0.0;
+            out[(size_t) i * (size_t) numChannels + (size_t) ch] = (float) (0.12 * envelope * sum + 0.02 * random.next()
+                                                                            + 0.3 * click);
         }
     }
     return out;

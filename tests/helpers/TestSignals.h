@@ -19,7 +19,10 @@ std::vector<float> musicLike (double sampleRate, int frames, int numChannels, ui
 
 // A synthetic vowel: a unit pulse train at f0 sent through a cascade of two-pole
 // resonators at the given centre frequencies and bandwidths, scaled to a peak of 0.5.
-struct Resonance { double frequency, bandwidth; };
+struct Resonance
+{
+    double frequency, bandwidth;
+};
 std::vector<float> vowel (double f0, double sampleRate, int frames, const std::vector<Resonance>& resonances);
 
 // Spreads a mono signal over channels, channel c scaled by gains[c].

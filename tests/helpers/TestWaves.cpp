@@ -5,8 +5,8 @@ namespace TestWaves
 juce::AudioBuffer<float> toBuffer (const std::vector<float>& interleaved, int numChannels)
 {
     const auto numSamples = (int) (interleaved.size() / (size_t) numChannels);
-    return makeBuffer (numChannels, numSamples, [&] (int channel, int i)
-                       { return interleaved[(size_t) (i * numChannels + channel)]; });
+    return makeBuffer (numChannels, numSamples,
+                       [&] (int channel, int i) { return interleaved[(size_t) (i * numChannels + channel)]; });
 }
 
 juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
@@ -28,7 +28,7 @@ juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& buffer, double sampl
 
 std::unique_ptr<juce::AudioFormatReader> wavReader (const juce::MemoryBlock& bytes)
 {
-    return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (
-        new juce::MemoryInputStream (bytes, true), true));
+    return std::unique_ptr<juce::AudioFormatReader> (
+        juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (bytes, true), true));
 }
 }

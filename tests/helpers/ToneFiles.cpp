@@ -27,8 +27,8 @@ juce::AudioBuffer<float> tones (int numChannels, double sampleRate, const std::v
     return audio;
 }
 
-juce::AudioBuffer<float> accented (int numChannels, double sampleRate, double frequency, double seconds, double accentSeconds,
-                                   float loud, float quiet)
+juce::AudioBuffer<float> accented (int numChannels, double sampleRate, double frequency, double seconds,
+                                   double accentSeconds, float loud, float quiet)
 {
     auto audio = tones (numChannels, sampleRate, { { frequency, seconds } }, 1.0f);
     const auto accent = (int) std::lround (accentSeconds * sampleRate);

@@ -20,8 +20,8 @@ juce::AudioBuffer<float> tones (int numChannels, double sampleRate, const std::v
 
 // One tone whose first `accentSeconds` are at `loud` and the rest at `quiet`: played in a loop, the
 // start of every pass stands out.
-juce::AudioBuffer<float> accented (int numChannels, double sampleRate, double frequency, double seconds, double accentSeconds,
-                                   float loud, float quiet);
+juce::AudioBuffer<float> accented (int numChannels, double sampleRate, double frequency, double seconds,
+                                   double accentSeconds, float loud, float quiet);
 
 // Writes the tones as a WAV file in the folder and returns the file.
 juce::File write (const juce::File& file, int numChannels, double sampleRate, const std::vector<Tone>& sequence);

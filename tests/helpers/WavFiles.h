@@ -59,8 +59,8 @@ inline Contents read (const juce::File& file)
 }
 
 // The largest difference between two channels over their common length.
-inline float maxDifference (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB,
-                            int startA = 0, int startB = 0, int numSamples = -1)
+inline float maxDifference (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b,
+                            int channelB, int startA = 0, int startB = 0, int numSamples = -1)
 {
     if (numSamples < 0)
         numSamples = juce::jmin (a.getNumSamples() - startA, b.getNumSamples() - startB);
@@ -68,7 +68,8 @@ inline float maxDifference (const juce::AudioBuffer<float>& a, int channelA, con
     float largest = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
-        largest = juce::jmax (largest, std::abs (a.getSample (channelA, startA + i) - b.getSample (channelB, startB + i)));
+        largest = juce::jmax (largest,
+                              std::abs (a.getSample (channelA, startA + i) - b.getSample (channelB, startB + i)));
 
     return largest;
 }

@@ -25,8 +25,7 @@ long peakKilobytes()
 }
 
 class DamagedFileLoad : public ::testing::TestWithParam<FuzzFinding>
-{
-};
+{};
 
 TEST_P (DamagedFileLoad, GivesAReasonOrFiniteSamplesAndKeepsThePreviousFile)
 {
@@ -71,7 +70,5 @@ TEST_P (DamagedFileLoad, GivesAReasonOrFiniteSamplesAndKeepsThePreviousFile)
 
 INSTANTIATE_TEST_SUITE_P (FuzzFindings, DamagedFileLoad, ::testing::ValuesIn (fuzzFindings()),
                           [] (const auto& info)
-                          {
-                              return juce::String (info.param.fileName).replaceCharacters ("-.", "__").toStdString();
-                          });
+                          { return juce::String (info.param.fileName).replaceCharacters ("-.", "__").toStdString(); });
 } // namespace

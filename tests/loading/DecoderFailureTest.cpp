@@ -17,8 +17,7 @@ struct FailingDecoder
 };
 
 class DecoderFailure : public ::testing::TestWithParam<FailingDecoder>
-{
-};
+{};
 
 TEST_P (DecoderFailure, FailsTheLoadWithItsReasonAndKeepsThePreviousFile)
 {

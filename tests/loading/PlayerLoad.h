@@ -9,7 +9,11 @@
 class PlayerLoad final : private Player::Listener
 {
 public:
-    explicit PlayerLoad (Player& playerToUse) : player (playerToUse) { player.addListener (this); }
+    explicit PlayerLoad (Player& playerToUse)
+        : player (playerToUse)
+    {
+        player.addListener (this);
+    }
     ~PlayerLoad() override { player.removeListener (this); }
 
     // The load's result, or nothing when it had not finished after timeoutMs.

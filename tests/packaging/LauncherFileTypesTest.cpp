@@ -67,7 +67,8 @@ protected:
 
         for (const auto& line : lines)
             if (line.startsWith ("MimeType="))
-                for (const auto& type : juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("=", false, false), ";", ""))
+                for (const auto& type :
+                     juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("=", false, false), ";", ""))
                     if (type.isNotEmpty())
                         launcherTypes.push_back (type);
     }

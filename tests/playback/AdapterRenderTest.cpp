@@ -36,8 +36,7 @@ struct MixCase
 };
 
 class MixWeight : public ::testing::TestWithParam<MixCase>
-{
-};
+{};
 
 TEST_P (MixWeight, BlendsBIntoAUnlessThePitchesAgreeToThreeDecimals)
 {
@@ -66,13 +65,12 @@ TEST_P (MixWeight, BlendsBIntoAUnlessThePitchesAgreeToThreeDecimals)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Pitches, MixWeight,
-    ::testing::Values (MixCase { "SameThousandthsPlayAAlone", 3.0004f, 3.0009f, 1.0f, 0.0f },
-                       MixCase { "OneThousandthApartPlayTheMix", 0.0f, 0.001f, 1.0f, 1.0f },
-                       MixCase { "DifferentPitchesBlend", 0.0f, 7.0f, 0.25f, 0.25f },
-                       MixCase { "EqualPitchesIgnoreTheMix", -5.0f, -5.0f, 0.7f, 0.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Pitches, MixWeight,
+                          ::testing::Values (MixCase { "SameThousandthsPlayAAlone", 3.0004f, 3.0009f, 1.0f, 0.0f },
+                                             MixCase { "OneThousandthApartPlayTheMix", 0.0f, 0.001f, 1.0f, 1.0f },
+                                             MixCase { "DifferentPitchesBlend", 0.0f, 7.0f, 0.25f, 0.25f },
+                                             MixCase { "EqualPitchesIgnoreTheMix", -5.0f, -5.0f, 0.7f, 0.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 TEST (RealtimeRender, AMonoWaveFillsEveryOutputChannel)
@@ -87,7 +85,8 @@ TEST (RealtimeRender, AMonoWaveFillsEveryOutputChannel)
 
     for (int channel = 1; channel < 4; ++channel)
         for (int i = 0; i < output.getNumSamples(); ++i)
-            ASSERT_EQ (output.getSample (channel, i), output.getSample (0, i)) << "channel " << channel << " sample " << i;
+            ASSERT_EQ (output.getSample (channel, i), output.getSample (0, i))
+                << "channel " << channel << " sample " << i;
 }
 
 struct BlockCase
@@ -98,8 +97,7 @@ struct BlockCase
 };
 
 class DeviceBlocks : public ::testing::TestWithParam<BlockCase>
-{
-};
+{};
 
 // However large the device block and however many channels, the sound is the same as the
 // one rendered in ordinary small blocks: nothing overflows, nothing is skipped or repeated.
@@ -131,17 +129,17 @@ TEST_P (DeviceBlocks, OfAnySizeGiveTheSameSoundAsSmallOnes)
 
     for (int channel = 0; channel < row.outputChannels; ++channel)
         for (int i = 0; i < total; ++i)
-            ASSERT_EQ (big.getSample (channel, i), small.getSample (channel, i)) << "channel " << channel << " sample " << i;
+            ASSERT_EQ (big.getSample (channel, i), small.getSample (channel, i))
+                << "channel " << channel << " sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Shapes, DeviceBlocks,
-    ::testing::Values (BlockCase { "EightChannelsHugeBlocks", 8, 8, 40000, 0.0f, 3.0f },
-                       BlockCase { "EightChannelWaveOnStereoDevice", 8, 2, 13000, 6.0f, -12.0f },
-                       BlockCase { "MonoWaveOnEightChannelDevice", 1, 8, 20000, -18.0f, 5.0f },
-                       // 400 % at two octaves down: engine requests beyond what `scratch` holds.
-                       BlockCase { "RequestsLargerThanScratch", 8, 8, 20000, 24.0f, -24.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Shapes, DeviceBlocks,
+                          ::testing::Values (BlockCase { "EightChannelsHugeBlocks", 8, 8, 40000, 0.0f, 3.0f },
+                                             BlockCase { "EightChannelWaveOnStereoDevice", 8, 2, 13000, 6.0f, -12.0f },
+                                             BlockCase { "MonoWaveOnEightChannelDevice", 1, 8, 20000, -18.0f, 5.0f },
+                                             // 400 % at two octaves down: engine requests beyond what `scratch` holds.
+                                             BlockCase { "RequestsLargerThanScratch", 8, 8, 20000, 24.0f, -24.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (RealtimeRender, RequestsLargerThanScratchAreFedWhole)
 {
@@ -220,8 +218,7 @@ struct OfflineCase
 };
 
 class OfflineRanges : public ::testing::TestWithParam<OfflineCase>
-{
-};
+{};
 
 // The render is the engine's own output for the range, fed in play order, plus its drained
 // tail: the same frames an engine driven directly with those samples gives.
@@ -263,12 +260,11 @@ TEST_P (OfflineRanges, AreTheEnginesOutputForTheWholeRangeAndItsTail)
             ASSERT_EQ (rendered.getSample (channel, i), expected[(size_t) (i * channels + channel)]) << "frame " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Settings, OfflineRanges,
-    ::testing::Values (OfflineCase { "Unchanged", 100.0, 0.0f, 0.0f },
-                       OfflineCase { "SlowerHigherDarker", 80.0, 3.0f, -3.0f },
-                       OfflineCase { "FasterLower", 150.0, -5.0f, 2.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Settings, OfflineRanges,
+                          ::testing::Values (OfflineCase { "Unchanged", 100.0, 0.0f, 0.0f },
+                                             OfflineCase { "SlowerHigherDarker", 80.0, 3.0f, -3.0f },
+                                             OfflineCase { "FasterLower", 150.0, -5.0f, 2.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 struct ShortRangeCase
@@ -319,12 +315,16 @@ TEST_P (ShortRanges, RenderToTheirOwnLengthThroughBothConfigurations)
     EXPECT_EQ (mixed.getNumSamples(), juce::jmax (aloneA.getNumSamples(), aloneB.getNumSamples()));
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Lengths, ShortRanges,
-    ::testing::Values (ShortRangeCase { "OneFrame", 1, false }, ShortRangeCase { "OneFrameBackwards", 1, true },
-                       ShortRangeCase { "JustUnderABlock", 2047, false }, ShortRangeCase { "JustUnderABlockBackwards", 2047, true },
-                       ShortRangeCase { "JustOverABlock", 2049, false }, ShortRangeCase { "JustOverABlockBackwards", 2049, true },
-                       ShortRangeCase { "ThreeThousand", 3000, false }, ShortRangeCase { "ThreeThousandBackwards", 3000, true },
-                       ShortRangeCase { "JustOverTwoBlocks", 4097, false }, ShortRangeCase { "JustOverTwoBlocksBackwards", 4097, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Lengths, ShortRanges,
+                          ::testing::Values (ShortRangeCase { "OneFrame", 1, false },
+                                             ShortRangeCase { "OneFrameBackwards", 1, true },
+                                             ShortRangeCase { "JustUnderABlock", 2047, false },
+                                             ShortRangeCase { "JustUnderABlockBackwards", 2047, true },
+                                             ShortRangeCase { "JustOverABlock", 2049, false },
+                                             ShortRangeCase { "JustOverABlockBackwards", 2049, true },
+                                             ShortRangeCase { "ThreeThousand", 3000, false },
+                                             ShortRangeCase { "ThreeThousandBackwards", 3000, true },
+                                             ShortRangeCase { "JustOverTwoBlocks", 4097, false },
+                                             ShortRangeCase { "JustOverTwoBlocksBackwards", 4097, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -84,7 +84,8 @@ VelmarPtr makeEngine (int sampleRate, int numChannels)
 }
 }
 
-ScriptedReader::ScriptedReader (double rate, int channels, juce::int64 declaredLength, juce::AudioBuffer<float> contentsToUse)
+ScriptedReader::ScriptedReader (double rate, int channels, juce::int64 declaredLength,
+                                juce::AudioBuffer<float> contentsToUse)
     : juce::AudioFormatReader (nullptr, "Scripted"),
       contents (std::move (contentsToUse))
 {

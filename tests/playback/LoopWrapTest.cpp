@@ -28,14 +28,13 @@ struct WrapCase
 };
 
 class LoopWraps : public ::testing::TestWithParam<WrapCase>
-{
-};
+{};
 
 TEST_P (LoopWraps, AreNoLargerAStepThanTheMaterialTakes)
 {
     const auto& row = GetParam();
-    const auto tone = TestWaves::makeBuffer (2, row.waveLength, [] (int, int i)
-    {
+    const auto tone = TestWaves::makeBuffer (2, row.waveLength,
+                                             [] (int, int i) {
         return amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
     });
 
@@ -62,11 +61,10 @@ TEST_P (LoopWraps, AreNoLargerAStepThanTheMaterialTakes)
     EXPECT_LE (largestStep, 2.0f * toneStep) << "the tone steps by " << toneStep;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Ranges, LoopWraps,
-    ::testing::Values (WrapCase { "RoomBeforeTheStart", 40000, 10000, 14850, 0.0f },
-                       WrapCase { "RangeFromTheWavesStart", 40000, 0, 4850, 0.0f },
-                       WrapCase { "WholeWave", 4850, 0, 4850, 0.0f },
-                       WrapCase { "Backwards", 40000, 10000, 14850, -24.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Ranges, LoopWraps,
+                          ::testing::Values (WrapCase { "RoomBeforeTheStart", 40000, 10000, 14850, 0.0f },
+                                             WrapCase { "RangeFromTheWavesStart", 40000, 0, 4850, 0.0f },
+                                             WrapCase { "WholeWave", 4850, 0, 4850, 0.0f },
+                                             WrapCase { "Backwards", 40000, 10000, 14850, -24.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -17,13 +17,13 @@ struct CheckCase
 };
 
 class OutputFormatCheck : public ::testing::TestWithParam<CheckCase>
-{
-};
+{};
 
 TEST_P (OutputFormatCheck, AcceptsWhatTheFormatHoldsAndSaysWhyNot)
 {
     const auto& row = GetParam();
-    const auto result = OutputFormat::check (juce::File ("/music/" + juce::String (row.fileName)), { row.bits, row.quality });
+    const auto result = OutputFormat::check (juce::File ("/music/" + juce::String (row.fileName)),
+                                             { row.bits, row.quality });
 
     if (row.refusal == nullptr)
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
@@ -33,32 +33,32 @@ TEST_P (OutputFormatCheck, AcceptsWhatTheFormatHoldsAndSaysWhyNot)
 
 INSTANTIATE_TEST_SUITE_P (
     Combinations, OutputFormatCheck,
-    ::testing::Values (CheckCase { "WavDefault", "a.wav", {}, {}, nullptr },
-                       CheckCase { "Wav24", "a.wav", 24, {}, nullptr },
-                       CheckCase { "WavFloat", "a.wav", 32, {}, nullptr },
-                       CheckCase { "Wav20", "a.wav", 20, {}, "WAV holds 16, 24 or 32 bits per sample, not 20" },
-                       CheckCase { "WavQuality", "a.wav", {}, 5, "WAV has no quality" },
-                       CheckCase { "Aiff24", "a.aiff", 24, {}, nullptr },
-                       CheckCase { "AifIsAiff", "a.aif", 16, {}, nullptr },
-                       CheckCase { "AiffFloat", "a.aiff", 32, {}, "32-bit float needs .wav" },
-                       CheckCase { "FlacDefault", "a.flac", {}, {}, nullptr },
-                       CheckCase { "FlacLevels", "a.flac", 24, 8, nullptr },
-                       CheckCase { "FlacFloat", "a.flac", 32, {}, "FLAC holds 16 or 24 bits per sample, not 32" },
-                       CheckCase { "FlacLevelZero", "a.flac", {}, 0, "FLAC quality is 1 ... 8, not 0" },
-                       CheckCase { "FlacLevelNine", "a.flac", {}, 9, "not 9" },
-                       CheckCase { "OggQualities", "a.ogg", {}, 10, nullptr },
-                       CheckCase { "OggBits", "a.ogg", 16, {}, "Ogg Vorbis is compressed with loss and has no sample size" },
-                       CheckCase { "OggQualityTooHigh", "a.ogg", {}, 11, "Ogg Vorbis quality is 0 ... 10, not 11" },
-                       CheckCase { "ExtensionCaseIgnored", "A.FLAC", 24, {}, nullptr },
-                       CheckCase { "Mp3", "a.mp3", {}, {}, "'.mp3' is not a format Velmar writes; use .wav, .aiff, .aif, .flac, .ogg" },
-                       CheckCase { "NoExtension", "take", {}, {}, "'take' has no extension" }),
+    ::testing::Values (
+        CheckCase { "WavDefault", "a.wav", {}, {}, nullptr }, CheckCase { "Wav24", "a.wav", 24, {}, nullptr },
+        CheckCase { "WavFloat", "a.wav", 32, {}, nullptr },
+        CheckCase { "Wav20", "a.wav", 20, {}, "WAV holds 16, 24 or 32 bits per sample, not 20" },
+        CheckCase { "WavQuality", "a.wav", {}, 5, "WAV has no quality" },
+        CheckCase { "Aiff24", "a.aiff", 24, {}, nullptr }, CheckCase { "AifIsAiff", "a.aif", 16, {}, nullptr },
+        CheckCase { "AiffFloat", "a.aiff", 32, {}, "32-bit float needs .wav" },
+        CheckCase { "FlacDefault", "a.flac", {}, {}, nullptr }, CheckCase { "FlacLevels", "a.flac", 24, 8, nullptr },
+        CheckCase { "FlacFloat", "a.flac", 32, {}, "FLAC holds 16 or 24 bits per sample, not 32" },
+        CheckCase { "FlacLevelZero", "a.flac", {}, 0, "FLAC quality is 1 ... 8, not 0" },
+        CheckCase { "FlacLevelNine", "a.flac", {}, 9, "not 9" }, CheckCase { "OggQualities", "a.ogg", {}, 10, nullptr },
+        CheckCase { "OggBits", "a.ogg", 16, {}, "Ogg Vorbis is compressed with loss and has no sample size" },
+        CheckCase { "OggQualityTooHigh", "a.ogg", {}, 11, "Ogg Vorbis quality is 0 ... 10, not 11" },
+        CheckCase { "ExtensionCaseIgnored", "A.FLAC", 24, {}, nullptr },
+        CheckCase { "Mp3", "a.mp3", {}, {}, "'.mp3' is not a format Velmar writes; use .wav, .aiff, .aif, .flac, .ogg" },
+        CheckCase { "NoExtension", "take", {}, {}, "'take' has no extension" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 // A stream that tells whether it has been destroyed, to see who owns it.
 struct WatchedStream final : juce::MemoryOutputStream
 {
-    explicit WatchedStream (bool& destroyedFlag) : destroyed (destroyedFlag) {}
+    explicit WatchedStream (bool& destroyedFlag)
+        : destroyed (destroyedFlag)
+    {
+    }
     ~WatchedStream() override { destroyed = true; }
     bool& destroyed;
 };
@@ -92,8 +92,7 @@ struct RefusedCase
 };
 
 class OutputFormatRefusal : public ::testing::TestWithParam<RefusedCase>
-{
-};
+{};
 
 // The caller keeps a refused stream: it may be a file it wants to remove or reuse.
 TEST_P (OutputFormatRefusal, LeavesTheStreamWithTheCallerAndSaysWhy)
@@ -103,7 +102,8 @@ TEST_P (OutputFormatRefusal, LeavesTheStreamWithTheCallerAndSaysWhy)
     std::unique_ptr<juce::OutputStream> stream = std::make_unique<WatchedStream> (destroyed);
     juce::String error;
 
-    const auto writer = OutputFormat::createWriter (juce::File (row.fileName), stream, 48000.0, row.numChannels, { row.bits, {} }, error);
+    const auto writer = OutputFormat::createWriter (juce::File (row.fileName), stream, 48000.0, row.numChannels,
+                                                    { row.bits, {} }, error);
 
     EXPECT_EQ (writer, nullptr);
     EXPECT_NE (stream, nullptr);
@@ -111,12 +111,12 @@ TEST_P (OutputFormatRefusal, LeavesTheStreamWithTheCallerAndSaysWhy)
     EXPECT_TRUE (error.contains (row.reason)) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Refusals, OutputFormatRefusal,
-    ::testing::Values (RefusedCase { "ByTheSettings", "/music/a.flac", 2, 32, "not 32" },
-                       // FLAC streams hold at most 8 channels.
-                       RefusedCase { "ByTheEncoder", "/music/a.flac", 9, 24, "FLAC encoder does not take 9 channels" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Refusals, OutputFormatRefusal,
+                          ::testing::Values (RefusedCase { "ByTheSettings", "/music/a.flac", 2, 32, "not 32" },
+                                             // FLAC streams hold at most 8 channels.
+                                             RefusedCase { "ByTheEncoder", "/music/a.flac", 9, 24,
+                                                           "FLAC encoder does not take 9 channels" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (OutputFormatList, OffersEveryFormatInTheDialogPatternAndNamesItsDefaults)
 {

@@ -29,8 +29,8 @@ juce::AudioBuffer<float> risingTone()
 bool writeSixteenBitWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
 
     if (writer == nullptr)
         return false;
@@ -166,7 +166,8 @@ TEST_P (PlayerRender, HoldsTheSameSamplesAsTheCommandLineRender)
     // a missing tail changes the length or the samples.
     ASSERT_EQ (saved.audio.getNumSamples(), reference.audio.getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (WavFiles::maxDifference (saved.audio, channel, reference.audio, channel), 0.0f) << "channel " << channel;
+        EXPECT_EQ (WavFiles::maxDifference (saved.audio, channel, reference.audio, channel), 0.0f)
+            << "channel " << channel;
 
     // The range was rendered once (about half a second at 100 %, plus tails), and in the
     // requested direction: the tone grows, so forwards ends louder than it starts.
@@ -207,10 +208,10 @@ TEST_P (PlayerRender, GivesTheSameFileEveryTime)
     EXPECT_TRUE (files[2] == files[0]) << "the third render differs from the first";
 }
 
-INSTANTIATE_TEST_SUITE_P (RenderTask,
-                          PlayerRender,
+INSTANTIATE_TEST_SUITE_P (RenderTask, PlayerRender,
                           ::testing::Values (RenderCase { "Forwards", 0.0f, "100", 0.0f, 0.0f, 0.0f, false },
                                              RenderCase { "LoopOnRendersOnce", 0.0f, "100", 0.0f, 0.0f, 0.0f, true },
                                              RenderCase { "Backwards", -24.0f, "-100", 0.0f, 0.0f, 0.0f, false },
-                                             RenderCase { "BackwardsLoopedWithBothConfigurations", -24.0f, "-100", 3.0f, -2.0f, 0.5f, true }),
+                                             RenderCase { "BackwardsLoopedWithBothConfigurations", -24.0f, "-100", 3.0f,
+                                                          -2.0f, 0.5f, true }),
                           [] (const auto& info) { return std::string (info.param.name); });

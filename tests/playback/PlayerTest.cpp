@@ -181,7 +181,8 @@ TEST_F (PlayerTest, ACancelledRenderLeavesNoFileBehindAndAnExistingOneUntouched)
 
     ASSERT_TRUE (reports.waitFor ("render cancelled out.wav"));
     EXPECT_EQ (target.loadFileAsString(), "an earlier render");
-    EXPECT_EQ (temp.get().getNumberOfChildFiles (juce::File::findFiles, "*"), 2) << "the tone and the earlier render, no temporary";
+    EXPECT_EQ (temp.get().getNumberOfChildFiles (juce::File::findFiles, "*"), 2)
+        << "the tone and the earlier render, no temporary";
     EXPECT_EQ (player.getState(), WaveToVelmar::stopped);
 }
 
@@ -195,8 +196,7 @@ enum class Halt
 };
 
 class PlayerFades : public PlayerTest, public ::testing::WithParamInterface<Halt>
-{
-};
+{};
 
 TEST_P (PlayerFades, HaltsFadeOutAndTheNextSoundFadesIn)
 {
@@ -241,5 +241,6 @@ TEST_P (PlayerFades, HaltsFadeOutAndTheNextSoundFadesIn)
 }
 
 INSTANTIATE_TEST_SUITE_P (PlayerTest, PlayerFades, ::testing::Values (Halt::pause, Halt::stop, Halt::seek),
-                          [] (const auto& info)
-                          { return info.param == Halt::pause ? "Pause" : info.param == Halt::stop ? "Stop" : "Seek"; });
+                          [] (const auto& info) {
+    return info.param == Halt::pause ? "Pause" : info.param == Halt::stop ? "Stop" : "Seek";
+});

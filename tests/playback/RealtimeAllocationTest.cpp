@@ -30,8 +30,7 @@ struct SteadyCase
 };
 
 class SteadyRealtimeRender : public ::testing::TestWithParam<SteadyCase>
-{
-};
+{};
 
 TEST_P (SteadyRealtimeRender, AllocatesNothing)
 {
@@ -65,12 +64,11 @@ TEST_P (SteadyRealtimeRender, AllocatesNothing)
     EXPECT_EQ (adapter.state.load(), WaveToVelmar::playing);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Settings, SteadyRealtimeRender,
-    ::testing::Values (SteadyCase { "LoopedForwards", 3.0f, true, false },
-                       SteadyCase { "LoopedBackwards", -20.0f, true, false },
-                       SteadyCase { "FrozenHalfway", 0.0f, true, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Settings, SteadyRealtimeRender,
+                          ::testing::Values (SteadyCase { "LoopedForwards", 3.0f, true, false },
+                                             SteadyCase { "LoopedBackwards", -20.0f, true, false },
+                                             SteadyCase { "FrozenHalfway", 0.0f, true, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 // A stereo ramp of `length` samples, loaded into the player at 48 kHz.
 bool loadRamp (Player& player, const TempFolder& temp, int length)
 {

@@ -26,7 +26,8 @@ Session everything()
     session.sound.naturalise = true;
     session.sound.loop = false;
     session.sound.range = TimeSpan { 1.25, 3.5 };
-    session.loops = { { "Verse", { 1.25, 3.5 } }, { juce::String::fromUTF8 (u8"Solo \"über\" \\ bars 17\u201324"), { 0.000021, 4.999979 } } };
+    session.loops = { { "Verse", { 1.25, 3.5 } },
+                      { juce::String::fromUTF8 (u8"Solo \"über\" \\ bars 17\u201324"), { 0.000021, 4.999979 } } };
     session.markers = { { "Marker 1", 2.0 }, { "Bridge", 3.141593 } };
     session.trainer = { 55.0, 95.0, 2.5, 3, 1.5, 4, 96.0, true };
     return session;
@@ -90,7 +91,8 @@ TEST (SessionFile, ASessionComesBackWholeThroughExportAndImport)
 TEST (SessionFile, PositionsComeBackOnTheirSample)
 {
     const std::pair<juce::int64, double> positions[] = {
-        { 1, 44100.0 }, { 44099, 44100.0 }, { 1234567, 48000.0 }, { 172799999, 48000.0 }, { 691199999, 192000.0 }, { 98765, 32000.0 },
+        { 1, 44100.0 },         { 44099, 44100.0 },      { 1234567, 48000.0 },
+        { 172799999, 48000.0 }, { 691199999, 192000.0 }, { 98765, 32000.0 },
     };
 
     for (auto [sample, rate] : positions)
@@ -197,8 +199,7 @@ struct DamagedCase
 };
 
 class UnreadableSession : public ::testing::TestWithParam<DamagedCase>
-{
-};
+{};
 
 TEST_P (UnreadableSession, GivesNothingAndSaysWhy)
 {
@@ -234,8 +235,8 @@ TEST (SessionFile, APartlyDamagedSessionKeepsWhatIsUsable)
     ASSERT_TRUE (reading.session.has_value()) << reading.failure;
     const auto& session = *reading.session;
 
-    EXPECT_EQ (reading.leftOut, juce::StringArray ({ "the speed", "the pitch of A", "the play range", "loop 2", "marker 1",
-                                                     "the trainer's step", "the count-in" }));
+    EXPECT_EQ (reading.leftOut, juce::StringArray ({ "the speed", "the pitch of A", "the play range", "loop 2",
+                                                     "marker 1", "the trainer's step", "the count-in" }));
 
     EXPECT_EQ (session.sound.speedPercent, 100.0) << "the default stays";
     EXPECT_EQ (session.sound.formant[0], -2.0);
@@ -258,7 +259,9 @@ TEST (SessionFile, APartlyDamagedSessionKeepsWhatIsUsable)
 TEST (SessionCheck, DropsWhatLiesOutsideTheWaveAndSaysSoInOneLine)
 {
     auto session = everything();
-    session.loops = { { "In", { 1.0, 2.0 } }, { "Past the end", { 4.0, 6.0 } }, { "Ends a hair late", { 4.0, 5.0004 } },
+    session.loops = { { "In", { 1.0, 2.0 } },
+                      { "Past the end", { 4.0, 6.0 } },
+                      { "Ends a hair late", { 4.0, 5.0004 } },
                       { "Far out", { 10.0, 12.0 } } };
     session.markers = { { "In", 4.5 }, { "Out", 5.5 } };
     session.sound.range = TimeSpan { 2.0, 7.0 };
@@ -275,8 +278,9 @@ TEST (SessionCheck, DropsWhatLiesOutsideTheWaveAndSaysSoInOneLine)
     EXPECT_EQ (checked.session->loops[1].span.end, 5.0) << "pulled back to the end of the wave";
     EXPECT_EQ (checked.session->markers.size(), 1u);
     EXPECT_FALSE (checked.session->sound.range.has_value());
-    EXPECT_EQ (checked.notice, "The saved session of song.wav: left out 2 loops outside the wave, 1 marker outside the wave "
-                               "and a play range outside the wave");
+    EXPECT_EQ (checked.notice,
+               "The saved session of song.wav: left out 2 loops outside the wave, 1 marker outside the wave "
+               "and a play range outside the wave");
     EXPECT_FALSE (checked.notice.containsAnyOf ("\r\n"));
 }
 

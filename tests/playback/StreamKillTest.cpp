@@ -24,8 +24,9 @@ TEST (StreamKill, AStreamKilledMidwayIsAValidWavMissingAtMostAQuarterSecond)
     const auto stream = temp / "stream.wav";
 
     juce::ChildProcess probe;
-    ASSERT_TRUE (probe.start (juce::StringArray { VELMAR_STREAM_PROBE_PATH, input.getFullPathName(), stream.getFullPathName() },
-                              juce::ChildProcess::wantStdOut));
+    ASSERT_TRUE (
+        probe.start (juce::StringArray { VELMAR_STREAM_PROBE_PATH, input.getFullPathName(), stream.getFullPathName() },
+                     juce::ChildProcess::wantStdOut));
 
     // Read the probe's running count until it has streamed a second and a half.
     juce::String output;

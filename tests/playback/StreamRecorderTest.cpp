@@ -18,8 +18,9 @@ juce::AudioBuffer<float> makeBlock (int numChannels, int numSamples, int blockIn
 
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
-            block.setSample (c, i, 0.4f * (float) (c + 1) / (float) numChannels * (float) i / (float) numSamples
-                                       - 0.1f * (float) blockIndex);
+            block.setSample (c, i,
+                             0.4f * (float) (c + 1) / (float) numChannels * (float) i / (float) numSamples
+                                 - 0.1f * (float) blockIndex);
 
     return block;
 }
@@ -117,8 +118,7 @@ struct ChannelCase
 };
 
 class StreamOutputChannels : public StreamOutputFile, public ::testing::WithParamInterface<ChannelCase>
-{
-};
+{};
 
 TEST_P (StreamOutputChannels, BlockChannelsAreWrittenInOrderAndMissingOnesAreSilent)
 {
@@ -142,8 +142,7 @@ TEST_P (StreamOutputChannels, BlockChannelsAreWrittenInOrderAndMissingOnesAreSil
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (StreamOutput,
-                          StreamOutputChannels,
+INSTANTIATE_TEST_SUITE_P (StreamOutput, StreamOutputChannels,
                           ::testing::Values (ChannelCase { "MonoFileFromStereoDevice", 1, 2 },
                                              ChannelCase { "StereoFileFromMonoBlock", 2, 1 },
                                              ChannelCase { "SameCount", 2, 2 }),

@@ -41,8 +41,7 @@ std::vector<float> wholePass (const std::vector<float>& input, double ratio)
 }
 
 class ChunkedResampling : public ::testing::TestWithParam<ResampleCase>
-{
-};
+{};
 
 TEST_P (ChunkedResampling, GivesTheSamplesOfOnePassOverTheWholeFile)
 {

@@ -47,7 +47,10 @@ protected:
         player.setLooping (true);
     }
 
-    static juce::int64 passLength (juce::int64 rangeLength, double percent) { return std::llround ((double) rangeLength * 100.0 / percent); }
+    static juce::int64 passLength (juce::int64 rangeLength, double percent)
+    {
+        return std::llround ((double) rangeLength * 100.0 / percent);
+    }
 
     TempFolder temp;
     Player player;
@@ -66,9 +69,9 @@ TEST (TrainerSchedule, StepsTowardsTheTargetAndStaysThere)
 
     const Row rows[] = {
         { 60, 100, 10, 1, { 60, 70, 80, 90, 100, 100, 100 } },
-        { 60, 100, 15, 1, { 60, 75, 90, 100, 100 } },       // the last step stops at the target
-        { 60, 80, 10, 2, { 60, 60, 70, 70, 80, 80, 80 } },  // a step every second pass
-        { 100, 70, 10, 1, { 100, 90, 80, 70, 70 } },        // a target below the start slows down
+        { 60, 100, 15, 1, { 60, 75, 90, 100, 100 } },      // the last step stops at the target
+        { 60, 80, 10, 2, { 60, 60, 70, 70, 80, 80, 80 } }, // a step every second pass
+        { 100, 70, 10, 1, { 100, 90, 80, 70, 70 } },       // a target below the start slows down
         { 90, 90, 5, 1, { 90, 90, 90 } },
     };
 
@@ -164,13 +167,15 @@ TEST_F (TrainerTest, GapAndCountInBeforeEachRepeatHaveTheirExactLengths)
         // of L * 100 / s (measured: 0.3 to 1.9 hops at these speeds); the quiet ends of the
         // tone's first and last cycles may fall below the threshold. Neighbouring speeds of the
         // schedule differ by 4000 samples or more.
-        EXPECT_NEAR (passes[pass].length(), passLength (24000, speeds[pass]), 2 * 256 + 2 * samplesPerCycle) << "pass " << pass + 1;
+        EXPECT_NEAR (passes[pass].length(), passLength (24000, speeds[pass]), 2 * 256 + 2 * samplesPerCycle)
+            << "pass " << pass + 1;
 
         // The gap runs from the last sample of the pass to the first click: exact, up to the
         // quiet end of the tone's last cycle.
         if (pass + 1 < std::size (speeds))
         {
-            EXPECT_NEAR (clicks[(pass + 1) * 3].start - passes[pass].end, gap, samplesPerCycle) << "after pass " << pass + 1;
+            EXPECT_NEAR (clicks[(pass + 1) * 3].start - passes[pass].end, gap, samplesPerCycle)
+                << "after pass " << pass + 1;
         }
     }
 
@@ -233,5 +238,6 @@ TEST_F (TrainerTest, PlayingAgainStartsTheTrainerOver)
     EXPECT_FALSE (player.getTrainerProgress().installed);
     player.play();
     const auto plain = renderOutput (player, 0.05);
-    EXPECT_GT (*std::max_element (plain.begin(), plain.begin() + 1000), 0.3f) << "without the trainer, play starts at once";
+    EXPECT_GT (*std::max_element (plain.begin(), plain.begin() + 1000), 0.3f)
+        << "without the trainer, play starts at once";
 }

@@ -23,8 +23,7 @@ struct SpeedCase
 };
 
 class SpeedControlMapping : public ::testing::TestWithParam<SpeedCase>
-{
-};
+{};
 
 TEST_P (SpeedControlMapping, GivesPercentAndDirection)
 {
@@ -40,14 +39,12 @@ TEST_P (SpeedControlMapping, GivesPercentAndDirection)
     EXPECT_EQ (adapter.reverse.load(), reverse);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Controls, SpeedControlMapping,
-    ::testing::Values (SpeedCase { -24.0f, 100.0f, true },      // backwards at full speed
-                       SpeedCase { -12.5f, 26.486577f, true },  // just past the turn: 2^(-23/12)
-                       SpeedCase { -12.0f, 25.0f, false },      // the turn itself is forwards
-                       SpeedCase { -6.0f, 50.0f, false },       // below zero a unit is two steps
-                       SpeedCase { 0.0f, 100.0f, false },
-                       SpeedCase { 24.0f, 400.0f, false }));
+INSTANTIATE_TEST_SUITE_P (Controls, SpeedControlMapping,
+                          ::testing::Values (SpeedCase { -24.0f, 100.0f, true },     // backwards at full speed
+                                             SpeedCase { -12.5f, 26.486577f, true }, // just past the turn: 2^(-23/12)
+                                             SpeedCase { -12.0f, 25.0f, false },     // the turn itself is forwards
+                                             SpeedCase { -6.0f, 50.0f, false },      // below zero a unit is two steps
+                                             SpeedCase { 0.0f, 100.0f, false }, SpeedCase { 24.0f, 400.0f, false }));
 
 //==============================================================================
 enum class Expect
@@ -72,8 +69,7 @@ struct TransportCase
 };
 
 class TransportStates : public ::testing::TestWithParam<TransportCase>
-{
-};
+{};
 
 TEST_P (TransportStates, FollowTheTransitionTable)
 {
@@ -127,14 +123,20 @@ using TS = WaveToVelmar::TransportState;
 
 INSTANTIATE_TEST_SUITE_P (
     Requests, TransportStates,
-    ::testing::Values (
-        TransportCase { "NothingLoadedStaysStopped", false, false, 0.0f, false, false, false, TS::playing, TS::stopped, false, false, Expect::none },
-        TransportCase { "EmptyRangeStaysStopped", true, true, 0.0f, false, false, false, TS::playing, TS::stopped, false, false, Expect::none },
-        TransportCase { "ForwardsStartsAtRangeStart", true, false, 0.0f, false, false, false, TS::playing, TS::playing, false, false, Expect::rangeStart },
-        TransportCase { "BackwardsStartsAtRangeEnd", true, false, -24.0f, false, false, false, TS::playing, TS::playing, false, false, Expect::rangeEnd },
-        TransportCase { "FinishLetsTailsPlay", true, false, 0.0f, true, true, false, TS::finishing, TS::finishing, false, false, Expect::none },
-        TransportCase { "FinishWhilePausedStops", true, false, 0.0f, true, true, true, TS::finishing, TS::stopped, false, true, Expect::none },
-        TransportCase { "StopClearsFreezeAndPause", true, false, 0.0f, true, true, true, TS::stopped, TS::stopped, false, false, Expect::none }),
+    ::testing::Values (TransportCase { "NothingLoadedStaysStopped", false, false, 0.0f, false, false, false,
+                                       TS::playing, TS::stopped, false, false, Expect::none },
+                       TransportCase { "EmptyRangeStaysStopped", true, true, 0.0f, false, false, false, TS::playing,
+                                       TS::stopped, false, false, Expect::none },
+                       TransportCase { "ForwardsStartsAtRangeStart", true, false, 0.0f, false, false, false,
+                                       TS::playing, TS::playing, false, false, Expect::rangeStart },
+                       TransportCase { "BackwardsStartsAtRangeEnd", true, false, -24.0f, false, false, false,
+                                       TS::playing, TS::playing, false, false, Expect::rangeEnd },
+                       TransportCase { "FinishLetsTailsPlay", true, false, 0.0f, true, true, false, TS::finishing,
+                                       TS::finishing, false, false, Expect::none },
+                       TransportCase { "FinishWhilePausedStops", true, false, 0.0f, true, true, true, TS::finishing,
+                                       TS::stopped, false, true, Expect::none },
+                       TransportCase { "StopClearsFreezeAndPause", true, false, 0.0f, true, true, true, TS::stopped,
+                                       TS::stopped, false, false, Expect::none }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (Transport, PlayAlwaysStartsAtTheBoundaryWithResetEngines)
@@ -174,8 +176,7 @@ struct RangeCase
 };
 
 class RangeAndSeek : public ::testing::TestWithParam<RangeCase>
-{
-};
+{};
 
 TEST_P (RangeAndSeek, FollowTheRangeRules)
 {
@@ -208,20 +209,20 @@ TEST_P (RangeAndSeek, FollowTheRangeRules)
 
 INSTANTIATE_TEST_SUITE_P (
     Edits, RangeAndSeek,
-    ::testing::Values (
-        RangeCase { "EndBelowStartGoesOneAfterStart", false, Call::rangeEnd, 1000, 3000, 3001, -1 },
-        RangeCase { "EndAtStartChangesNothing", false, Call::rangeEnd, 3000, 3000, 8000, -1 },
-        RangeCase { "EndAboveStartIsTaken", false, Call::rangeEnd, 5000, 3000, 5000, -1 },
-        RangeCase { "EndIsClampedToTheWave", false, Call::rangeEnd, 99999, 3000, 10000, -1 },
-        RangeCase { "EndMovesWhilePlaying", true, Call::rangeEnd, 6000, 3000, 6000, -1 },
-        RangeCase { "StartBeforeEndIsTaken", false, Call::startOrSeek, 4000, 4000, 8000, -1 },
-        RangeCase { "StartAtEndPushesEndOneAfter", false, Call::startOrSeek, 8000, 8000, 8001, -1 },
-        RangeCase { "StartBeyondEndPushesEndOneAfter", false, Call::startOrSeek, 9000, 9000, 9001, -1 },
-        // At the very end there is no room for a range: the end stays and play is refused.
-        RangeCase { "StartAtTheWaveEndLeavesNoRange", false, Call::startOrSeek, 10000, 10000, 8000, -1 },
-        RangeCase { "StartIsClampedToZero", false, Call::startOrSeek, -50, 0, 8000, -1 },
-        RangeCase { "SeekWhilePlayingMovesOnlyThePositions", true, Call::startOrSeek, 5000, 3000, 8000, 5000 },
-        RangeCase { "SeekIsClampedToTheWave", true, Call::startOrSeek, 20000, 3000, 8000, 10000 }),
+    ::testing::Values (RangeCase { "EndBelowStartGoesOneAfterStart", false, Call::rangeEnd, 1000, 3000, 3001, -1 },
+                       RangeCase { "EndAtStartChangesNothing", false, Call::rangeEnd, 3000, 3000, 8000, -1 },
+                       RangeCase { "EndAboveStartIsTaken", false, Call::rangeEnd, 5000, 3000, 5000, -1 },
+                       RangeCase { "EndIsClampedToTheWave", false, Call::rangeEnd, 99999, 3000, 10000, -1 },
+                       RangeCase { "EndMovesWhilePlaying", true, Call::rangeEnd, 6000, 3000, 6000, -1 },
+                       RangeCase { "StartBeforeEndIsTaken", false, Call::startOrSeek, 4000, 4000, 8000, -1 },
+                       RangeCase { "StartAtEndPushesEndOneAfter", false, Call::startOrSeek, 8000, 8000, 8001, -1 },
+                       RangeCase { "StartBeyondEndPushesEndOneAfter", false, Call::startOrSeek, 9000, 9000, 9001, -1 },
+                       // At the very end there is no room for a range: the end stays and play is refused.
+                       RangeCase { "StartAtTheWaveEndLeavesNoRange", false, Call::startOrSeek, 10000, 10000, 8000, -1 },
+                       RangeCase { "StartIsClampedToZero", false, Call::startOrSeek, -50, 0, 8000, -1 },
+                       RangeCase { "SeekWhilePlayingMovesOnlyThePositions", true, Call::startOrSeek, 5000, 3000, 8000,
+                                   5000 },
+                       RangeCase { "SeekIsClampedToTheWave", true, Call::startOrSeek, 20000, 3000, 8000, 10000 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (RangeAndSeekWithoutWave, ChangeNothing)

@@ -49,8 +49,7 @@ struct RefusedLoad
 };
 
 class RefusedLoads : public LoadedAdapter, public ::testing::WithParamInterface<RefusedLoad>
-{
-};
+{};
 
 TEST_P (RefusedLoads, AreRefusedWithAReasonAndKeepThePreviousWave)
 {
@@ -72,24 +71,24 @@ constexpr auto hugeLength = (juce::int64) 1 << 40;
 
 INSTANTIATE_TEST_SUITE_P (
     HeadersAndDevices, RefusedLoads,
-    ::testing::Values (
-        RefusedLoad { "NineChannels", 48000.0, 9, 1000, 48000.0, "9 channels" },
-        RefusedLoad { "NoChannels", 48000.0, 0, 1000, 48000.0, "no audio channels" },
-        RefusedLoad { "DeviceBelowEngineRange", 48000.0, 2, 1000, 22050.0, "22050 Hz" },
-        RefusedLoad { "DeviceAboveEngineRange", 48000.0, 2, 1000, 200000.0, "200000 Hz" },
-        RefusedLoad { "FileRateZero", 0.0, 2, 1000, 48000.0, "sample rate" },
-        RefusedLoad { "FileRateNaN", std::numeric_limits<double>::quiet_NaN(), 2, 1000, 48000.0, "sample rate" },
-        RefusedLoad { "EmptyFile", 48000.0, 2, 0, 48000.0, "no audio" },
-        // Rates no audio file has: at 10 MHz 100 samples would make no audio at all, at 1 Hz ten
-        // million samples 4.8e11 samples at 48 kHz.
-        RefusedLoad { "TenMegahertz", 1.0e7, 2, 100, 48000.0, "which no audio file has" },
-        RefusedLoad { "OneHertz", 1.0, 2, 10000000, 48000.0, "which no audio file has" },
-        // At 768 kHz one sample lasts 1.3 us: less than one sample at 48 kHz.
-        RefusedLoad { "ShorterThanOneOutputSample", 768000.0, 2, 1, 48000.0, "make no audio" },
-        // Past the 32-bit sample count that one read and one buffer can hold.
-        RefusedLoad { "LengthBeyondThirtyTwoBits", 48000.0, 1, hugeLength, 48000.0, "too long" },
-        // Fits the counts, not the memory: 8 x 2e9 floats decoded plus as many resampled.
-        RefusedLoad { "MoreThanMemoryHolds", 48000.0, 8, 2000000000, 48000.0, "memory" }),
+    ::testing::Values (RefusedLoad { "NineChannels", 48000.0, 9, 1000, 48000.0, "9 channels" },
+                       RefusedLoad { "NoChannels", 48000.0, 0, 1000, 48000.0, "no audio channels" },
+                       RefusedLoad { "DeviceBelowEngineRange", 48000.0, 2, 1000, 22050.0, "22050 Hz" },
+                       RefusedLoad { "DeviceAboveEngineRange", 48000.0, 2, 1000, 200000.0, "200000 Hz" },
+                       RefusedLoad { "FileRateZero", 0.0, 2, 1000, 48000.0, "sample rate" },
+                       RefusedLoad { "FileRateNaN", std::numeric_limits<double>::quiet_NaN(), 2, 1000, 48000.0,
+                                     "sample rate" },
+                       RefusedLoad { "EmptyFile", 48000.0, 2, 0, 48000.0, "no audio" },
+                       // Rates no audio file has: at 10 MHz 100 samples would make no audio at all, at 1 Hz ten
+                       // million samples 4.8e11 samples at 48 kHz.
+                       RefusedLoad { "TenMegahertz", 1.0e7, 2, 100, 48000.0, "which no audio file has" },
+                       RefusedLoad { "OneHertz", 1.0, 2, 10000000, 48000.0, "which no audio file has" },
+                       // At 768 kHz one sample lasts 1.3 us: less than one sample at 48 kHz.
+                       RefusedLoad { "ShorterThanOneOutputSample", 768000.0, 2, 1, 48000.0, "make no audio" },
+                       // Past the 32-bit sample count that one read and one buffer can hold.
+                       RefusedLoad { "LengthBeyondThirtyTwoBits", 48000.0, 1, hugeLength, 48000.0, "too long" },
+                       // Fits the counts, not the memory: 8 x 2e9 floats decoded plus as many resampled.
+                       RefusedLoad { "MoreThanMemoryHolds", 48000.0, 8, 2000000000, 48000.0, "memory" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (LoadedAdapter, AFailedDecodeKeepsThePreviousWave)
@@ -135,8 +134,7 @@ struct Resampling
 };
 
 class WaveResampling : public ::testing::TestWithParam<Resampling>
-{
-};
+{};
 
 // The wave is always converted with the 5-point Lagrange interpolator, equal rates included:
 // its length is trunc(length x device / file) and a sine keeps its frequency in hertz.

@@ -27,13 +27,12 @@ struct ReadCase
     bool alreadyBackwards; // the previous feed ran backwards, so no direction change at start
     bool loop;
     juce::int64 start, end;
-    int framesToCheck;     // 0: play to the end and check every frame fed
+    int framesToCheck; // 0: play to the end and check every frame fed
     std::function<juce::int64 (int)> expectedIndex;
 };
 
 class WaveReads : public ::testing::TestWithParam<ReadCase>
-{
-};
+{};
 
 TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
 {
@@ -76,8 +75,10 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
 
             if (row.loop && index >= seamStart)
             {
-                const auto value = pushed[(size_t) i], own = waveAt (adapter, index), partner = waveAt (adapter, index - rangeLength);
-                ASSERT_TRUE (value >= partner - 0.5f && value <= own + 0.5f) << "frame " << i << " at " << index << ": " << value;
+                const auto value = pushed[(size_t) i], own = waveAt (adapter, index),
+                           partner = waveAt (adapter, index - rangeLength);
+                ASSERT_TRUE (value >= partner - 0.5f && value <= own + 0.5f)
+                    << "frame " << i << " at " << index << ": " << value;
             }
             else
             {
@@ -119,17 +120,16 @@ juce::int64 wrapped (juce::int64 index, juce::int64 start, juce::int64 end)
 
 INSTANTIATE_TEST_SUITE_P (
     Directions, WaveReads,
-    ::testing::Values (
-        ReadCase { "ForwardsOnce", 0.0f, false, false, 1000, 9000, 0, [] (int i) { return 1000 + i; } },
-        // A steady backwards block ends at the position, which starts at the range end: that
-        // one sample past the range is mirrored back onto the last sample inside it.
-        ReadCase { "BackwardsOnceDownToTheRangeStart", -24.0f, true, false, 1000, 9000, 0,
-                   [] (int i) { return i == 0 ? 8999 : 9000 - i; } },
-        ReadCase { "LoopedForwardsWithoutGap", 0.0f, false, true, 1000, 3000, 7000,
-                   [] (int i) { return wrapped (1000 + i, 1000, 3000); } },
-        // Below the range start reading goes on from the range end - 1 downwards.
-        ReadCase { "LoopedBackwardsWithoutGap", -24.0f, true, true, 1000, 3000, 7000,
-                   [] (int i) { return wrapped (3000 - i, 1000, 3000); } }),
+    ::testing::Values (ReadCase { "ForwardsOnce", 0.0f, false, false, 1000, 9000, 0, [] (int i) { return 1000 + i; } },
+                       // A steady backwards block ends at the position, which starts at the range end: that
+                       // one sample past the range is mirrored back onto the last sample inside it.
+                       ReadCase { "BackwardsOnceDownToTheRangeStart", -24.0f, true, false, 1000, 9000, 0,
+                                  [] (int i) { return i == 0 ? 8999 : 9000 - i; } },
+                       ReadCase { "LoopedForwardsWithoutGap", 0.0f, false, true, 1000, 3000, 7000,
+                                  [] (int i) { return wrapped (1000 + i, 1000, 3000); } },
+                       // Below the range start reading goes on from the range end - 1 downwards.
+                       ReadCase { "LoopedBackwardsWithoutGap", -24.0f, true, true, 1000, 3000, 7000,
+                                  [] (int i) { return wrapped (3000 - i, 1000, 3000); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -142,8 +142,7 @@ struct TurnCase
 };
 
 class DirectionTurns : public ::testing::TestWithParam<TurnCase>
-{
-};
+{};
 
 // A turn at the edge of the range makes the engine read upwards from the range end. With a
 // ramp of values 1000 and up on both channels, any read past a channel's end lands in the
@@ -175,21 +174,21 @@ TEST_P (DirectionTurns, NeverReadOutsideTheRange)
         // Turn blocks cross-fade two orders of the same in-range samples, so they stay
         // between the range's lowest and highest values too.
         for (size_t i = 0; i < pushed.size(); ++i)
-            ASSERT_TRUE (pushed[i] >= lowest && pushed[i] <= highest) << "channel " << channel << " frame " << i << ": " << pushed[i];
+            ASSERT_TRUE (pushed[i] >= lowest && pushed[i] <= highest)
+                << "channel " << channel << " frame " << i << ": " << pushed[i];
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    AtTheRangeEdges, DirectionTurns,
-    ::testing::Values (
-        // A backwards start after forward play: the first block reads upwards from the end.
-        TurnCase { "BackwardsStartAtTheWaveEnd", false, -24.0f, -24.0f, 0 },
-        TurnCase { "BackwardsStartAtTheWaveEndLooped", true, -24.0f, -24.0f, 0 },
-        // Forwards at 400 % round the loop's end, then back.
-        TurnCase { "TurnBackAfterWrappingLooped", true, 24.0f, -24.0f, 7 },
-        // Backwards down to the start of a loop, then forwards again.
-        TurnCase { "TurnForwardsNearTheStartLooped", true, -24.0f, 0.0f, 25 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (AtTheRangeEdges, DirectionTurns,
+                          ::testing::Values (
+                              // A backwards start after forward play: the first block reads upwards from the end.
+                              TurnCase { "BackwardsStartAtTheWaveEnd", false, -24.0f, -24.0f, 0 },
+                              TurnCase { "BackwardsStartAtTheWaveEndLooped", true, -24.0f, -24.0f, 0 },
+                              // Forwards at 400 % round the loop's end, then back.
+                              TurnCase { "TurnBackAfterWrappingLooped", true, 24.0f, -24.0f, 7 },
+                              // Backwards down to the start of a loop, then forwards again.
+                              TurnCase { "TurnForwardsNearTheStartLooped", true, -24.0f, 0.0f, 25 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 struct PlayingRamp : ::testing::Test
@@ -218,7 +217,8 @@ TEST_F (PlayingRamp, FreezeHoldsThePositionAndContinuesFromIt)
     EXPECT_EQ (adapter.feedB.position.load(), positionBefore);
 
     for (int b = 0; b < 6; ++b)
-        EXPECT_GT (frozen.getRMSLevel (0, b * blockSize, blockSize), 0.0f) << "block " << b << ": the frozen sound keeps playing";
+        EXPECT_GT (frozen.getRMSLevel (0, b * blockSize, blockSize), 0.0f)
+            << "block " << b << ": the frozen sound keeps playing";
 
     adapter.freeze = false;
     renderRealtime (adapter, 1, blockSize, 2);

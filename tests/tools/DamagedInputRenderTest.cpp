@@ -15,8 +15,7 @@
 namespace
 {
 class DamagedInputRender : public ::testing::TestWithParam<FuzzFinding>
-{
-};
+{};
 
 TEST_P (DamagedInputRender, GivesOneLineOrAFiniteRender)
 {
@@ -62,7 +61,5 @@ TEST_P (DamagedInputRender, GivesOneLineOrAFiniteRender)
 
 INSTANTIATE_TEST_SUITE_P (FuzzFindings, DamagedInputRender, ::testing::ValuesIn (fuzzFindings()),
                           [] (const auto& info)
-                          {
-                              return juce::String (info.param.fileName).replaceCharacters ("-.", "__").toStdString();
-                          });
+                          { return juce::String (info.param.fileName).replaceCharacters ("-.", "__").toStdString(); });
 } // namespace

@@ -97,10 +97,8 @@ Decoded decode (Decoder decoder, const juce::File& file, const juce::File& scrat
 
     switch (decoder)
     {
-        case Decoder::framework:
-            return readWithFramework (file);
-        case Decoder::sox:
-            return decodeToWav ({ "sox", path, "-e", "floating-point", "-b", "32", wav }, scratch);
+        case Decoder::framework: return readWithFramework (file);
+        case Decoder::sox: return decodeToWav ({ "sox", path, "-e", "floating-point", "-b", "32", wav }, scratch);
         case Decoder::flac:
             if (const auto test = ProcessRun::run ({ "flac", "--test", "--silent", path }, ProcessRun::Stream::both);
                 test.exitCode != 0)
@@ -109,8 +107,7 @@ Decoded decode (Decoder decoder, const juce::File& file, const juce::File& scrat
                 return {};
             }
             return decodeToWav ({ "flac", "--decode", "--silent", "--force", "-o", wav, path }, scratch);
-        case Decoder::oggdec:
-            return decodeToWav ({ "oggdec", "--quiet", "-o", wav, path }, scratch);
+        case Decoder::oggdec: return decodeToWav ({ "oggdec", "--quiet", "-o", wav, path }, scratch);
     }
     return {};
 }
@@ -136,8 +133,8 @@ struct FormatCase
     const char* outputName;
     std::vector<const char*> arguments;
     const char* frameworkFormatName;
-    int bitsPerSample;       // as the framework's reader reports it
-    float sampleTolerance;   // largest difference from the float render; 0 for the lossy format
+    int bitsPerSample;             // as the framework's reader reports it
+    float sampleTolerance;         // largest difference from the float render; 0 for the lossy format
     double minimumSignalToErrorDb; // for the lossy format only
     std::vector<Decoder> decoders;
 };
@@ -221,8 +218,7 @@ protected:
 std::unique_ptr<TempFolder> RenderedTone::folder;
 
 class RenderFormats : public RenderedTone, public ::testing::WithParamInterface<RoundTrip>
-{
-};
+{};
 
 TEST_P (RenderFormats, ReadBackWithTheRateChannelsLengthAndSamplesRendered)
 {
@@ -277,7 +273,8 @@ TEST_P (RenderFormats, ReadBackWithTheRateChannelsLengthAndSamplesRendered)
 std::string roundTripName (const ::testing::TestParamInfo<RoundTrip>& info)
 {
     const auto decoder = info.param.decoder;
-    return std::string (info.param.format->name) + "_" + (decoder == Decoder::framework ? "framework" : programOf (decoder));
+    return std::string (info.param.format->name) + "_"
+           + (decoder == Decoder::framework ? "framework" : programOf (decoder));
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryFormat, RenderFormats, ::testing::ValuesIn (allRoundTrips()), roundTripName);
@@ -292,8 +289,7 @@ struct QualityCase
 };
 
 class QualitySetting : public RenderedTone, public ::testing::WithParamInterface<QualityCase>
-{
-};
+{};
 
 // The samples of a FLAC file are the same at every level and an Ogg Vorbis file passes at any
 // quality, so only the file size shows that --quality reached the encoder.

@@ -20,8 +20,7 @@ struct Interruption
 };
 
 class RenderInterruption : public ::testing::TestWithParam<Interruption>
-{
-};
+{};
 
 // The render's hidden temporary file, once it exists.
 juce::File temporaryFileIn (const juce::File& folder)
@@ -45,7 +44,8 @@ TEST_P (RenderInterruption, EndsWithTheSignalsStatusAndLeavesNoFile)
         ASSERT_TRUE (target.replaceWithText ("an earlier render"));
     }
 
-    ChildProgram render ({ VELMAR_RENDER_PATH, input.getFullPathName(), target.getFullPathName(), "--speed", "25", "--quiet" });
+    ChildProgram render (
+        { VELMAR_RENDER_PATH, input.getFullPathName(), target.getFullPathName(), "--speed", "25", "--quiet" });
     ASSERT_TRUE (render.started());
 
     // The temporary file appears when the render has loaded the input and begun writing.

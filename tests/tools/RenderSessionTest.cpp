@@ -42,14 +42,16 @@ struct RenderSessionTest : ::testing::Test
 {
     void SetUp() override
     {
-        const auto tone = TestWaves::toBuffer (TestSignals::interleave (TestSignals::sine (toneFrequency, fileRate, fileLength), { 1.0f, 1.0f }), 2);
+        const auto tone = TestWaves::toBuffer (
+            TestSignals::interleave (TestSignals::sine (toneFrequency, fileRate, fileLength), { 1.0f, 1.0f }), 2);
         ASSERT_TRUE (WavFiles::write (input, tone, fileRate));
         ASSERT_TRUE (session.replaceWithText (lesson));
     }
 
     juce::StringArray arguments (const std::vector<const char*>& extra) const
     {
-        juce::StringArray result { input.getFullPathName(), output.getFullPathName(), "--session", session.getFullPathName() };
+        juce::StringArray result { input.getFullPathName(), output.getFullPathName(), "--session",
+                                   session.getFullPathName() };
 
         for (auto* argument : extra)
             result.add (argument);
@@ -67,14 +69,13 @@ struct SessionCase
 {
     const char* name;
     std::vector<const char*> extra;
-    double seconds;        // of the file that is rendered
+    double seconds; // of the file that is rendered
     double speedPercent;
     double frequency;
 };
 
 class SessionRenders : public RenderSessionTest, public ::testing::WithParamInterface<SessionCase>
-{
-};
+{};
 
 TEST_P (SessionRenders, TakeTheSessionsSpeedPitchAndRange)
 {
@@ -94,7 +95,8 @@ TEST_P (SessionRenders, TakeTheSessionsSpeedPitchAndRange)
 
     const auto* samples = written.audio.getReadPointer (0);
     const std::vector<float> left (samples, samples + written.audio.getNumSamples());
-    const auto peak = SignalMeasure::peakFrequency (left, fileRate, written.audio.getNumSamples() / 2 - 4096, 8192, 50.0, 5000.0);
+    const auto peak = SignalMeasure::peakFrequency (left, fileRate, written.audio.getNumSamples() / 2 - 4096, 8192,
+                                                    50.0, 5000.0);
 
     // Half a percent is a twelfth of a semitone: an octave not applied is 100 % off.
     EXPECT_NEAR (peak, row.frequency, row.frequency * 0.005);
@@ -102,11 +104,12 @@ TEST_P (SessionRenders, TakeTheSessionsSpeedPitchAndRange)
 
 INSTANTIATE_TEST_SUITE_P (
     Options, SessionRenders,
-    ::testing::Values (SessionCase { "PlayRange", {}, 1.5, 80.0, 882.0 },
-                       SessionCase { "NamedLoop", { "--loop", "Riff" }, 0.5, 80.0, 882.0 },
-                       SessionCase { "NameWithASpace", { "--loop", "Last bar" }, 0.5, 80.0, 882.0 },
-                       SessionCase { "OptionsBesideItWin", { "--loop", "Riff", "--speed", "100", "--pitch", "0" }, 0.5, 100.0, 441.0 },
-                       SessionCase { "StartAndEndBesideItWin", { "--start", "0", "--end", "22050" }, 0.5, 80.0, 882.0 }),
+    ::testing::Values (
+        SessionCase { "PlayRange", {}, 1.5, 80.0, 882.0 },
+        SessionCase { "NamedLoop", { "--loop", "Riff" }, 0.5, 80.0, 882.0 },
+        SessionCase { "NameWithASpace", { "--loop", "Last bar" }, 0.5, 80.0, 882.0 },
+        SessionCase { "OptionsBesideItWin", { "--loop", "Riff", "--speed", "100", "--pitch", "0" }, 0.5, 100.0, 441.0 },
+        SessionCase { "StartAndEndBesideItWin", { "--start", "0", "--end", "22050" }, 0.5, 80.0, 882.0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 struct SessionErrorCase
@@ -118,8 +121,7 @@ struct SessionErrorCase
 };
 
 class SessionErrors : public RenderSessionTest, public ::testing::WithParamInterface<SessionErrorCase>
-{
-};
+{};
 
 TEST_P (SessionErrors, GiveOneLineAndNoOutput)
 {
@@ -168,7 +170,9 @@ TEST_F (RenderSessionTest, ASessionThatDoesNotQuiteFitWarnsInOneLineAndRenders)
     const auto run = runRender (arguments ({ "--loop", "Riff" }));
 
     ASSERT_EQ (run.exitCode, 0) << run.text;
-    EXPECT_EQ (run.text, "velmar-render: warning: lesson.velmar: made for other.wav; left out the mix and 1 loop outside the wave\n");
+    EXPECT_EQ (
+        run.text,
+        "velmar-render: warning: lesson.velmar: made for other.wav; left out the mix and 1 loop outside the wave\n");
     EXPECT_NEAR (WavFiles::read (output).audio.getNumSamples(), 0.5 * fileRate * 2.0, 2 * 256);
 }
 } // namespace

@@ -89,8 +89,7 @@ struct ShapeCase
 };
 
 class RenderedFiles : public RenderToolTest, public ::testing::WithParamInterface<ShapeCase>
-{
-};
+{};
 
 TEST_P (RenderedFiles, HaveTheRateChannelsFormatAndLengthAsked)
 {
@@ -126,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P (
         ShapeCase { "Slower", { "{in}", "{out}", "--speed", "80" }, 44100.0, 2, 16, 44100.0 / 0.8, 0.01 },
         ShapeCase { "FasterWithPercentSign", { "{in}", "{out}", "--speed", "200%" }, 44100.0, 2, 16, 44100.0 / 2.0, 0.01 },
         ShapeCase { "Backwards", { "{in}", "{out}", "--speed", "-50" }, 44100.0, 2, 16, 44100.0 / 0.5, 0.01 },
-        ShapeCase { "Quiet", { "{in}", "{out}", "--quiet", "--pitch", "3", "--formant", "-3" }, 44100.0, 2, 16, 44100.0, 0.01 }),
+        ShapeCase {
+            "Quiet", { "{in}", "{out}", "--quiet", "--pitch", "3", "--formant", "-3" }, 44100.0, 2, 16, 44100.0, 0.01 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -138,8 +138,7 @@ struct PitchCase
 };
 
 class PitchedRenders : public RenderToolTest, public ::testing::WithParamInterface<PitchCase>
-{
-};
+{};
 
 TEST_P (PitchedRenders, MoveTheToneToTheExpectedFrequency)
 {
@@ -156,7 +155,7 @@ TEST_P (PitchedRenders, MoveTheToneToTheExpectedFrequency)
 
     // Measured in the middle, away from the engine's start and tail.
     const auto peak = SignalMeasure::peakFrequency (channelSamples (written.audio, 0), written.sampleRate,
-                                                      written.audio.getNumSamples() / 2 - 4096, 8192, 50.0, 5000.0);
+                                                    written.audio.getNumSamples() / 2 - 4096, 8192, 50.0, 5000.0);
     // Half a percent is a twelfth of a semitone: far inside the nearest wrong answer (a
     // semitone off is 6 %), far outside the estimator's error.
     EXPECT_NEAR (peak, row.expectedFrequency, row.expectedFrequency * 0.005);
@@ -164,13 +163,14 @@ TEST_P (PitchedRenders, MoveTheToneToTheExpectedFrequency)
 
 INSTANTIATE_TEST_SUITE_P (
     Shifts, PitchedRenders,
-    ::testing::Values (PitchCase { "Unchanged", {}, 441.0 },
-                       PitchCase { "OctaveUp", { "--pitch", "12" }, 882.0 },
-                       PitchCase { "FifthDownAtHalfSpeed", { "--pitch", "-7", "--speed", "50" }, 441.0 * std::pow (2.0, -7.0 / 12.0) },
-                       PitchCase { "NaturalisedKeepsThePitch", { "--pitch", "5", "--naturalise" }, 441.0 * std::pow (2.0, 5.0 / 12.0) },
-                       PitchCase { "ConfigurationBAtFullMix", { "--pitch-b", "12", "--mix", "1" }, 882.0 },
-                       PitchCase { "EqualPitchesIgnoreTheMix", { "--pitch", "4", "--pitch-b", "4", "--formant-b", "6", "--mix", "1" },
-                                   441.0 * std::pow (2.0, 4.0 / 12.0) }),
+    ::testing::Values (
+        PitchCase { "Unchanged", {}, 441.0 }, PitchCase { "OctaveUp", { "--pitch", "12" }, 882.0 },
+        PitchCase { "FifthDownAtHalfSpeed", { "--pitch", "-7", "--speed", "50" }, 441.0 * std::pow (2.0, -7.0 / 12.0) },
+        PitchCase { "NaturalisedKeepsThePitch", { "--pitch", "5", "--naturalise" }, 441.0 * std::pow (2.0, 5.0 / 12.0) },
+        PitchCase { "ConfigurationBAtFullMix", { "--pitch-b", "12", "--mix", "1" }, 882.0 },
+        PitchCase { "EqualPitchesIgnoreTheMix",
+                    { "--pitch", "4", "--pitch-b", "4", "--formant-b", "6", "--mix", "1" },
+                    441.0 * std::pow (2.0, 4.0 / 12.0) }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -183,8 +183,7 @@ struct ErrorCase
 };
 
 class Errors : public RenderToolTest, public ::testing::WithParamInterface<ErrorCase>
-{
-};
+{};
 
 TEST_P (Errors, GiveOneLineExitCodeOneAndNoOutput)
 {
@@ -205,8 +204,7 @@ TEST_P (Errors, GiveOneLineExitCodeOneAndNoOutput)
 INSTANTIATE_TEST_SUITE_P (
     Arguments, Errors,
     ::testing::Values (
-        ErrorCase { "NoArguments", {}, "INPUT", "OUTPUT" },
-        ErrorCase { "OnlyInput", { "{in}" }, "INPUT", "OUTPUT" },
+        ErrorCase { "NoArguments", {}, "INPUT", "OUTPUT" }, ErrorCase { "OnlyInput", { "{in}" }, "INPUT", "OUTPUT" },
         ErrorCase { "ExtraArgument", { "{in}", "{out}", "extra" }, "extra", "unexpected" },
         ErrorCase { "UnknownOption", { "{in}", "{out}", "--tempo", "3" }, "--tempo", "unknown option" },
         ErrorCase { "MissingValue", { "{in}", "{out}", "--pitch" }, "--pitch", "needs a value" },
@@ -223,8 +221,10 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "NegativeStart", { "{in}", "{out}", "--start", "-1" }, "--start", "below 0" },
         ErrorCase { "StartBeyondTheWave", { "{in}", "{out}", "--start", "44100" }, "--start", "not inside the wave" },
         ErrorCase { "EndBeyondTheWave", { "{in}", "{out}", "--end", "44101" }, "--end", "beyond the end" },
-        ErrorCase { "EndNotAfterStart", { "{in}", "{out}", "--start", "2000", "--end", "2000" }, "--end", "not after --start" },
-        ErrorCase { "NaturaliseWithFormant", { "{in}", "{out}", "--naturalise", "--formant", "2" }, "--naturalise", "--formant" },
+        ErrorCase {
+            "EndNotAfterStart", { "{in}", "{out}", "--start", "2000", "--end", "2000" }, "--end", "not after --start" },
+        ErrorCase {
+            "NaturaliseWithFormant", { "{in}", "{out}", "--naturalise", "--formant", "2" }, "--naturalise", "--formant" },
         ErrorCase { "InputMissing", { "{missing}", "{out}" }, "missing.wav", "no such file" },
         ErrorCase { "InputNotAudio", { "{text}", "{out}" }, "notes.txt", "not an audio file" },
         ErrorCase { "InputIsAFolder", { "{folder}", "{out}" }, "{folder}", "is a folder" },
@@ -233,8 +233,10 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OutputFormatUnknown", { "{in}", "{folder}/out.mp3" }, "out.mp3", "not a format Velmar writes" },
         ErrorCase { "FloatFlac", { "{in}", "{folder}/out.flac", "--bits", "32" }, "out.flac", "16 or 24 bits" },
         ErrorCase { "QualityForWav", { "{in}", "{out}", "--quality", "3" }, "out.wav", "no quality" },
-        ErrorCase { "QualityOutOfRange", { "{in}", "{folder}/out.ogg", "--quality", "11" }, "--quality", "outside 0 ... 10" },
-        ErrorCase { "FloatContradictsBits", { "{in}", "{out}", "--float", "--bits", "24" }, "--float", "contradicts --bits 24" }),
+        ErrorCase {
+            "QualityOutOfRange", { "{in}", "{folder}/out.ogg", "--quality", "11" }, "--quality", "outside 0 ... 10" },
+        ErrorCase {
+            "FloatContradictsBits", { "{in}", "{out}", "--float", "--bits", "24" }, "--float", "contradicts --bits 24" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (RenderToolTest, AFailedRenderLeavesAnExistingOutputUntouched)
@@ -254,9 +256,10 @@ TEST_F (RenderToolTest, HelpPrintsUsageAndSucceeds)
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.text.startsWith ("usage: velmar-render INPUT OUTPUT")) << run.text;
 
-    for (const auto* option : { "--speed", "--pitch", "--formant", "--naturalise", "--pitch-b", "--formant-b", "--mix", "--session", "--loop",
-                                "--start", "--end", "--rate", "--bits", "--float", "--quality", "--quiet", ".wav", ".aiff",
-                                ".flac", ".ogg" })
+    for (const auto* option :
+         { "--speed",   "--pitch", "--formant", "--naturalise", "--pitch-b", "--formant-b", "--mix",
+           "--session", "--loop",  "--start",   "--end",        "--rate",    "--bits",      "--float",
+           "--quality", "--quiet", ".wav",      ".aiff",        ".flac",     ".ogg" })
         EXPECT_TRUE (run.text.contains (option)) << option;
 }
 } // namespace
@@ -272,8 +275,7 @@ struct DirectionCase
 };
 
 class RenderDirections : public RenderToolTest, public ::testing::WithParamInterface<DirectionCase>
-{
-};
+{};
 
 TEST_P (RenderDirections, FollowTheSignOfTheSpeed)
 {

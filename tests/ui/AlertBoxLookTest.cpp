@@ -34,15 +34,16 @@ struct IconCase
     juce::Colour colour;
 };
 
-class AlertIcon : public ::testing::TestWithParam<IconCase> {};
+class AlertIcon : public ::testing::TestWithParam<IconCase>
+{};
 } // namespace
 
 TEST_P (AlertIcon, StandsWholeInsideTheBoxAndClearOfTheText)
 {
     DefaultLook defaultLook;
     std::unique_ptr<juce::AlertWindow> alert (defaultLook.look.createAlertWindow (
-        "Error saving file", "Velmar could not write the file\n/home/someone/music/take.wav\n\nThe disk is full.", "OK", {}, {},
-        GetParam().type, 1, nullptr));
+        "Error saving file", "Velmar could not write the file\n/home/someone/music/take.wav\n\nThe disk is full.", "OK",
+        {}, {}, GetParam().type, 1, nullptr));
     ASSERT_EQ (&alert->getLookAndFeel(), &defaultLook.look);
 
     const auto image = PixelProbe::paint (*alert, juce::Colours::black);
@@ -56,13 +57,16 @@ TEST_P (AlertIcon, StandsWholeInsideTheBoxAndClearOfTheText)
     const auto above = box.withBottom (buttonsTop);
 
     // The icon's own colour, to within its anti-aliased edge; the text is near white.
-    const auto icon = PixelProbe::boundsOf (image, above, [&] (int x, int y)
-                                            { return PixelProbe::distance (image.getPixelAt (x, y), GetParam().colour) <= 24; });
-    const auto text = PixelProbe::boundsOf (image, above, [&] (int x, int y)
+    const auto icon = PixelProbe::boundsOf (image, above,
+                                            [&] (int x, int y) {
+        return PixelProbe::distance (image.getPixelAt (x, y), GetParam().colour) <= 24;
+    });
+    const auto text = PixelProbe::boundsOf (image, above,
+                                            [&] (int x, int y)
                                             {
-                                                const auto c = image.getPixelAt (x, y);
-                                                return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) >= 200;
-                                            });
+        const auto c = image.getPixelAt (x, y);
+        return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) >= 200;
+    });
 
     ASSERT_FALSE (icon.isEmpty()) << "no icon drawn";
     ASSERT_FALSE (text.isEmpty()) << "no text drawn";
@@ -81,7 +85,8 @@ TEST_P (AlertIcon, StandsWholeInsideTheBoxAndClearOfTheText)
 INSTANTIATE_TEST_SUITE_P (Types, AlertIcon,
                           ::testing::Values (IconCase { "Warning", juce::MessageBoxIconType::WarningIcon, warningColour },
                                              IconCase { "Info", juce::MessageBoxIconType::InfoIcon, questionColour },
-                                             IconCase { "Question", juce::MessageBoxIconType::QuestionIcon, questionColour }),
+                                             IconCase { "Question", juce::MessageBoxIconType::QuestionIcon,
+                                                        questionColour }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (AlertBox, IsFilledWithTheLooksBackgroundAndKeepsItsTextInside)
@@ -94,8 +99,8 @@ TEST (AlertBox, IsFilledWithTheLooksBackgroundAndKeepsItsTextInside)
     const auto image = PixelProbe::paint (*alert, juce::Colours::black);
     EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 6), boxBackground);
 
-    const auto text = PixelProbe::boundsOf (image, image.getBounds(), [&] (int x, int y)
-                                            { return image.getPixelAt (x, y).getBrightness() > 0.85f; });
+    const auto text = PixelProbe::boundsOf (
+        image, image.getBounds(), [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.85f; });
     ASSERT_FALSE (text.isEmpty());
     EXPECT_TRUE (image.getBounds().reduced (8).contains (text)) << text.toString();
 }

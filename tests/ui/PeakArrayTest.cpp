@@ -17,7 +17,8 @@ struct PeakCase
     std::vector<float> peaks;
 };
 
-class ColumnPeaks : public ::testing::TestWithParam<PeakCase> {};
+class ColumnPeaks : public ::testing::TestWithParam<PeakCase>
+{};
 
 TEST_P (ColumnPeaks, HoldTheLargestMagnitudeOfEachBlock)
 {
@@ -33,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P (
         // 10 samples over 4 columns: blocks of 2, the fifth block overwrites the last column,
         // which then shows that block's peak only, not the larger one before it.
         PeakCase { "extra_block_overwrites_last_column",
-                   { 0.1f, 0.2f, 0.3f, 0.0f, 0.0f, -0.4f, 0.8f, -0.7f, 0.1f, -0.15f }, 4, { 0.2f, 0.3f, 0.4f, 0.15f } },
+                   { 0.1f, 0.2f, 0.3f, 0.0f, 0.0f, -0.4f, 0.8f, -0.7f, 0.1f, -0.15f },
+                   4,
+                   { 0.2f, 0.3f, 0.4f, 0.15f } },
         // 7 over 2: blocks of 3; the single leftover sample becomes the last column.
         PeakCase { "leftover_sample", { 0.1f, 0.9f, 0.2f, 0.3f, -0.6f, 0.1f, 0.05f }, 2, { 0.9f, 0.05f } },
         // Fewer samples than columns: one sample per column, the rest stay 0.

@@ -21,8 +21,7 @@ inline juce::Image paint (juce::Component& component, juce::Colour background)
 // Largest difference of the red, green and blue components, 0 ... 255.
 inline int distance (juce::Colour a, juce::Colour b)
 {
-    return juce::jmax (std::abs (a.getRed() - b.getRed()),
-                       std::abs (a.getGreen() - b.getGreen()),
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
                        std::abs (a.getBlue() - b.getBlue()));
 }
 
@@ -44,7 +43,8 @@ inline double contrastRatio (juce::Colour a, juce::Colour b)
     return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
 
-inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& match)
+inline int countPixels (const juce::Image& image, juce::Rectangle<int> area,
+                        const std::function<bool (juce::Colour)>& match)
 {
     int count = 0;
     area = area.getIntersection (image.getBounds());
@@ -58,7 +58,8 @@ inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, con
 }
 
 // The smallest rectangle holding every pixel of the area that matches.
-inline juce::Rectangle<int> boundsOf (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (int x, int y)>& match)
+inline juce::Rectangle<int> boundsOf (const juce::Image& image, juce::Rectangle<int> area,
+                                      const std::function<bool (int x, int y)>& match)
 {
     juce::Rectangle<int> bounds;
     auto found = false;

@@ -20,7 +20,8 @@ struct BarCase
     const char* text;
 };
 
-class ProgressBarLook : public ::testing::TestWithParam<BarCase> {};
+class ProgressBarLook : public ::testing::TestWithParam<BarCase>
+{};
 } // namespace
 
 TEST_P (ProgressBarLook, ShowsTheFillAndAReadablePercentage)

@@ -10,7 +10,8 @@ namespace SliderDriver
 class HeldKeys
 {
 public:
-    explicit HeldKeys (juce::ModifierKeys keys) : saved (juce::ModifierKeys::currentModifiers)
+    explicit HeldKeys (juce::ModifierKeys keys)
+        : saved (juce::ModifierKeys::currentModifiers)
     {
         juce::ModifierKeys::currentModifiers = keys;
     }
@@ -46,11 +47,22 @@ inline void clickAt (juce::Slider& slider, float x)
 {
     const juce::Point<float> position { x, (float) slider.getHeight() * 0.25f };
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent press { juce::Desktop::getInstance().getMainMouseSource(), position,
+    const juce::MouseEvent press { juce::Desktop::getInstance().getMainMouseSource(),
+                                   position,
                                    juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
                                        .withFlags (juce::ModifierKeys::currentModifiers.getRawFlags()),
-                                   juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                   &slider, &slider, now, position, now, 1, false };
+                                   juce::MouseInputSource::defaultPressure,
+                                   0.0f,
+                                   0.0f,
+                                   0.0f,
+                                   0.0f,
+                                   &slider,
+                                   &slider,
+                                   now,
+                                   position,
+                                   now,
+                                   1,
+                                   false };
     slider.mouseDown (press);
     slider.mouseUp (press);
 }

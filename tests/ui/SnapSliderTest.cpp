@@ -15,7 +15,8 @@ struct SnapCase
     double snapped;
 };
 
-class SemitoneSnap : public ::testing::TestWithParam<SnapCase> {};
+class SemitoneSnap : public ::testing::TestWithParam<SnapCase>
+{};
 
 // Mouse values land on the nearest half semitone; exact halfway values go up, towards +inf,
 // for negative values too (-0.25 goes to 0, not to -0.5).
@@ -26,11 +27,9 @@ TEST_P (SemitoneSnap, LandsOnNearestHalfSemitone)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, SemitoneSnap,
-                          ::testing::Values (SnapCase { 3.26, 3.5 }, SnapCase { 3.24, 3.0 },
-                                             SnapCase { 0.25, 0.5 }, SnapCase { -0.25, 0.0 },
-                                             SnapCase { -0.75, -0.5 }, SnapCase { -3.26, -3.5 },
-                                             SnapCase { 0.0, 0.0 }, SnapCase { 24.0, 24.0 },
-                                             SnapCase { -23.9, -24.0 }));
+                          ::testing::Values (SnapCase { 3.26, 3.5 }, SnapCase { 3.24, 3.0 }, SnapCase { 0.25, 0.5 },
+                                             SnapCase { -0.25, 0.0 }, SnapCase { -0.75, -0.5 }, SnapCase { -3.26, -3.5 },
+                                             SnapCase { 0.0, 0.0 }, SnapCase { 24.0, 24.0 }, SnapCase { -23.9, -24.0 }));
 
 TEST (SnapSlider, ShiftLeavesMouseValuesFree)
 {
@@ -66,7 +65,8 @@ struct TypedCase
     const char* shown;
 };
 
-class SemitoneTextEntry : public ::testing::TestWithParam<TypedCase> {};
+class SemitoneTextEntry : public ::testing::TestWithParam<TypedCase>
+{};
 
 // Typed values are taken as typed (no snap), then clamped to the range by the framework.
 TEST_P (SemitoneTextEntry, SetsValueAndShowsThreeDecimals)
@@ -82,13 +82,10 @@ TEST_P (SemitoneTextEntry, SetsValueAndShowsThreeDecimals)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, SemitoneTextEntry,
-                          ::testing::Values (TypedCase { "3.26", 3.26, "3.260" },
-                                             TypedCase { "+ 7", 7.0, "7.000" },
+                          ::testing::Values (TypedCase { "3.26", 3.26, "3.260" }, TypedCase { "+ 7", 7.0, "7.000" },
                                              TypedCase { "++ 2.25", 2.25, "2.250" },
-                                             TypedCase { "  -12.5", -12.5, "-12.500" },
-                                             TypedCase { "abc", 0.0, "0.000" },
-                                             TypedCase { "30", 24.0, "24.000" },
-                                             TypedCase { "-31", -24.0, "-24.000" }));
+                                             TypedCase { "  -12.5", -12.5, "-12.500" }, TypedCase { "abc", 0.0, "0.000" },
+                                             TypedCase { "30", 24.0, "24.000" }, TypedCase { "-31", -24.0, "-24.000" }));
 
 struct ShownCase
 {
@@ -96,7 +93,8 @@ struct ShownCase
     const char* shown;
 };
 
-class SemitoneText : public ::testing::TestWithParam<ShownCase> {};
+class SemitoneText : public ::testing::TestWithParam<ShownCase>
+{};
 
 // Whatever rounds to zero reads as plain zero: naturalising the formants at pitch 0 sets -0.0,
 // which would otherwise show as "-0.000".

@@ -23,7 +23,8 @@ struct ShownCase
     const char* shown;
 };
 
-class SpeedText : public ::testing::TestWithParam<ShownCase> {};
+class SpeedText : public ::testing::TestWithParam<ShownCase>
+{};
 
 TEST_P (SpeedText, ShowsPercentWithDirection)
 {
@@ -37,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P (Table, SpeedText,
                           ::testing::Values (ShownCase { 0.0, "100.000%" }, ShownCase { 12.0, "200.000%" },
                                              ShownCase { -12.0, "25.000%" }, ShownCase { -24.0, "-100.000%" },
                                              ShownCase { 24.0, "400.000%" }, ShownCase { -6.0, "50.000%" },
-                                             ShownCase { -18.0, "-50.000%" },
-                                             ShownCase { -12.04, "24.885%" }, ShownCase { -12.06, "-25.174%" }));
+                                             ShownCase { -18.0, "-50.000%" }, ShownCase { -12.04, "24.885%" },
+                                             ShownCase { -12.06, "-25.174%" }));
 
 TEST (TimeSlider, PercentFollowsEqualTemperedSteps)
 {
@@ -61,7 +62,8 @@ struct TypedCase
     const char* shown;
 };
 
-class SpeedTextEntry : public ::testing::TestWithParam<TypedCase> {};
+class SpeedTextEntry : public ::testing::TestWithParam<TypedCase>
+{};
 
 // Typed speeds go through the framework's text box: parsed, exempt from the snap, clamped.
 TEST_P (SpeedTextEntry, SetsValueAndShowsSpeed)
@@ -81,13 +83,10 @@ INSTANTIATE_TEST_SUITE_P (Table, SpeedTextEntry,
                           ::testing::Values (TypedCase { "150", forwardsValue (150.0), "150.000%" },
                                              TypedCase { "150%", forwardsValue (150.0), "150.000%" },
                                              TypedCase { "100.3", forwardsValue (100.3), "100.300%" },
-                                             TypedCase { "10", -12.0, "25.000%" },
-                                             TypedCase { "0", -12.0, "25.000%" },
+                                             TypedCase { "10", -12.0, "25.000%" }, TypedCase { "0", -12.0, "25.000%" },
                                              TypedCase { "abc", -12.0, "25.000%" },
-                                             TypedCase { "-50", -18.0, "-50.000%" },
-                                             TypedCase { "-10", -12.0, "25.000%" },
-                                             TypedCase { "-25", -12.0, "25.000%" },
-                                             TypedCase { "800", 24.0, "400.000%" },
+                                             TypedCase { "-50", -18.0, "-50.000%" }, TypedCase { "-10", -12.0, "25.000%" },
+                                             TypedCase { "-25", -12.0, "25.000%" }, TypedCase { "800", 24.0, "400.000%" },
                                              TypedCase { "-400", -24.0, "-100.000%" }));
 
 struct SnapCase
@@ -96,7 +95,8 @@ struct SnapCase
     const char* shown;
 };
 
-class SpeedSnap : public ::testing::TestWithParam<SnapCase> {};
+class SpeedSnap : public ::testing::TestWithParam<SnapCase>
+{};
 
 // Mouse values snap to half a percent of speed, in both directions.
 TEST_P (SpeedSnap, LandsOnNearestHalfPercent)

@@ -132,7 +132,7 @@ TEST (VelmarLookAndFeel, LabelsUnderTheTicksComeFromTheSlidersLabelSet)
     {
         EXPECT_GT ((*row)[0].pixels, 10);
         EXPECT_GT ((*row)[1].pixels, 10);
-        EXPECT_EQ ((*row)[2].pixels, 0);   // the middle tick has no label
+        EXPECT_EQ ((*row)[2].pixels, 0); // the middle tick has no label
         EXPECT_GT ((*row)[3].pixels, 10);
         EXPECT_GT ((*row)[4].pixels, 10);
     }
@@ -172,7 +172,8 @@ TEST (VelmarLookAndFeel, NumbersThatWouldRunIntoTheValueBoxAreLeftOut)
         ASSERT_EQ (box.getWidth(), 90);
         EXPECT_EQ (PixelProbe::countPixels (image, box, lit), 0) << "width " << width;
         EXPECT_GT (PixelProbe::countPixels (image, { 0, box.getY(), 40, box.getHeight() }, lit), 10) << "width " << width;
-        EXPECT_GT (PixelProbe::countPixels (image, { width - 40, box.getY(), 40, box.getHeight() }, lit), 10) << "width " << width;
+        EXPECT_GT (PixelProbe::countPixels (image, { width - 40, box.getY(), 40, box.getHeight() }, lit), 10)
+            << "width " << width;
     }
 }
 
@@ -182,7 +183,8 @@ struct TrackCase
     float grooveWidth;
 };
 
-class GrooveWidth : public ::testing::TestWithParam<TrackCase> {};
+class GrooveWidth : public ::testing::TestWithParam<TrackCase>
+{};
 
 // The groove is a quarter of the track height, at most 8 pixels.
 TEST_P (GrooveWidth, IsAQuarterOfTheHeightUpToEight)

@@ -17,7 +17,7 @@ const juce::Colour red { 0xffff0000 };
 
 constexpr int overviewWidth = 400;
 constexpr int overviewHeight = 200;
-constexpr int waveSamples = 4000;   // ten samples per column at the overview's width
+constexpr int waveSamples = 4000; // ten samples per column at the overview's width
 
 using Level = float (*) (int channel, int column);
 
@@ -35,7 +35,10 @@ juce::AudioBuffer<float> makeWave (int numChannels, int numSamples, Level level,
     return wave;
 }
 
-float halfScale (int, int) { return 0.5f; }
+float halfScale (int, int)
+{
+    return 0.5f;
+}
 
 struct BuiltOverview
 {
@@ -67,7 +70,8 @@ struct BandCase
     std::vector<Probe> probes;
 };
 
-class OverviewBands : public ::testing::TestWithParam<BandCase> {};
+class OverviewBands : public ::testing::TestWithParam<BandCase>
+{};
 
 // Probes sit at least two pixels away from every outline edge, so no anti-aliasing is involved
 // and the colours are exact; x = 30 and x = 370 lie outside the logo.
@@ -88,21 +92,48 @@ INSTANTIATE_TEST_SUITE_P (
     Table, OverviewBands,
     ::testing::Values (
         // Half scale fills the middle half of the full height.
-        BandCase { "mono", 1, 200, waveSamples, halfScale,
-                   { { 30, 55, black }, { 30, 145, black }, { 30, 45, background }, { 30, 155, background },
-                     { 370, 100, black }, { 398, 100, black } } },
+        BandCase { "mono",
+                   1,
+                   200,
+                   waveSamples,
+                   halfScale,
+                   { { 30, 55, black },
+                     { 30, 145, black },
+                     { 30, 45, background },
+                     { 30, 155, background },
+                     { 370, 100, black },
+                     { 398, 100, black } } },
         // Two bands of height / 2 with a grey line between them; full scale reaches the band's
         // edges, and with an odd height the bottom row keeps the background.
-        BandCase { "stereo", 2, 201, waveSamples,
+        BandCase { "stereo",
+                   2,
+                   201,
+                   waveSamples,
                    [] (int channel, int column) { return channel == 0 ? 0.5f : (column < 200 ? 1.0f : 0.5f); },
-                   { { 30, 30, black }, { 30, 70, black }, { 30, 20, background }, { 30, 80, background },
-                     { 30, 101, black }, { 30, 199, black }, { 30, 200, background },
-                     { 370, 100, separator }, { 370, 110, background }, { 370, 130, black }, { 370, 200, background } } },
+                   { { 30, 30, black },
+                     { 30, 70, black },
+                     { 30, 20, background },
+                     { 30, 80, background },
+                     { 30, 101, black },
+                     { 30, 199, black },
+                     { 30, 200, background },
+                     { 370, 100, separator },
+                     { 370, 110, background },
+                     { 370, 130, black },
+                     { 370, 200, background } } },
         // Peaks above full scale spill into the next band: nothing clips them.
-        BandCase { "loud", 2, 200, waveSamples, [] (int channel, int) { return channel == 0 ? 1.5f : 0.0f; },
+        BandCase { "loud",
+                   2,
+                   200,
+                   waveSamples,
+                   [] (int channel, int) { return channel == 0 ? 1.5f : 0.0f; },
                    { { 30, 5, black }, { 30, 115, black }, { 30, 100, separator }, { 30, 130, background } } },
         // Fewer samples than columns: one sample per column, the rest of the band stays flat.
-        BandCase { "short file", 1, 200, 100, halfScale,
+        BandCase { "short file",
+                   1,
+                   200,
+                   100,
+                   halfScale,
                    { { 50, 60, black }, { 50, 140, black }, { 370, 60, background }, { 370, 100, background } } }),
     [] (const auto& info) { return juce::String (info.param.name).replaceCharacter (' ', '_').toStdString(); });
 
@@ -191,7 +222,8 @@ struct MarkerCase
     bool movesNeedle;
 };
 
-class MarkerClamp : public ::testing::TestWithParam<MarkerCase> {};
+class MarkerClamp : public ::testing::TestWithParam<MarkerCase>
+{};
 
 TEST_P (MarkerClamp, StartMarkerIsClampedIntoTheWave)
 {
@@ -235,9 +267,13 @@ TEST (Waveform, NeedleFollowsOnlyPlayPositionsInsideTheWave)
     BuiltOverview overview;
     auto& waveform = overview.waveform;
 
-    struct Step { juce::int64 position; int needleX; };
-    const Step steps[] = { { 2000, 200 }, { waveSamples, 200 }, { waveSamples + 100, 200 }, { -1, 200 },
-                           { 3999, 399 }, { 0, 0 }, { 1234, 123 } };
+    struct Step
+    {
+        juce::int64 position;
+        int needleX;
+    };
+    const Step steps[] = { { 2000, 200 }, { waveSamples, 200 }, { waveSamples + 100, 200 }, { -1, 200 }, { 3999, 399 },
+                           { 0, 0 },      { 1234, 123 } };
 
     for (const auto& step : steps)
     {
@@ -304,12 +340,13 @@ TEST (Waveform, EveryBuildReplacesThePeaksAndKeepsTheMarkers)
     ASSERT_EQ (waveform.getPeaks().size(), 1u);
     EXPECT_EQ (waveform.getPeaks()[0].values.size(), 300u);
     EXPECT_EQ (waveform.getStartMarker(), 1000);
-    EXPECT_EQ (waveform.getStartPixel(), 37);   // trunc(1000 / 8000 * 300)
+    EXPECT_EQ (waveform.getStartPixel(), 37); // trunc(1000 / 8000 * 300)
 }
 
 TEST (Waveform, CaptionIsDrawnInDarkGreenAtTheTopLeft)
 {
-    const auto isGreen = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 30 && c.getGreen() > c.getBlue() + 30; };
+    const auto isGreen = [] (juce::Colour c)
+    { return c.getGreen() > c.getRed() + 30 && c.getGreen() > c.getBlue() + 30; };
     const juce::Rectangle<int> captionArea { 0, 0, 60, 14 };
 
     BuiltOverview named (1, overviewHeight, halfScale, waveSamples, "a.wav");
@@ -325,7 +362,8 @@ TEST (Waveform, CaptionIsDrawnInDarkGreenAtTheTopLeft)
 TEST (Waveform, TheFileNameStaysReadableOverTheShading)
 {
     const juce::Colour caption { 0xff006400 };
-    const auto isGreen = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 30 && c.getGreen() > c.getBlue() + 30; };
+    const auto isGreen = [] (juce::Colour c)
+    { return c.getGreen() > c.getRed() + 30 && c.getGreen() > c.getBlue() + 30; };
     const juce::Rectangle<int> captionArea { 0, 0, 120, 16 };
 
     BuiltOverview overview (1, overviewHeight, halfScale, waveSamples, "shaded-take.wav");
@@ -333,12 +371,14 @@ TEST (Waveform, TheFileNameStaysReadableOverTheShading)
     ASSERT_EQ (overview.waveform.getStartPixel(), overviewWidth / 2);
     const auto image = overview.paint();
 
-    EXPECT_GT (PixelProbe::countPixels (image, captionArea, isGreen), 20) << "the name is drawn in its green, not blued";
+    EXPECT_GT (PixelProbe::countPixels (image, captionArea, isGreen), 20)
+        << "the name is drawn in its green, not blued";
 
     // The darkest pixel of the glyphs against the backdrop just left of the first letter (the
     // name starts 6 pixels in), on a row through the letters.
     const auto backdrop = image.getPixelAt (4, 6);
-    EXPECT_GT (PixelProbe::distance (backdrop, background.overlaidWith (shading)), 60) << "a backdrop, not the bare shading";
+    EXPECT_GT (PixelProbe::distance (backdrop, background.overlaidWith (shading)), 60)
+        << "a backdrop, not the bare shading";
     EXPECT_GE (PixelProbe::contrastRatio (backdrop, caption), 4.5);
 
     // Outside the name the shading is as before.
@@ -363,7 +403,11 @@ struct MouseRecorder : public juce::Component
     void mouseDown (const juce::MouseEvent& e) override { pressed.push_back ({ &e, e.position }); }
     void mouseDrag (const juce::MouseEvent& e) override { dragged.push_back ({ &e, e.position }); }
 
-    struct Seen { const juce::MouseEvent* event; juce::Point<float> position; };
+    struct Seen
+    {
+        const juce::MouseEvent* event;
+        juce::Point<float> position;
+    };
     std::vector<Seen> pressed, dragged;
 };
 
@@ -377,10 +421,21 @@ TEST (Waveform, HandsPressesAndDragsToTheParentUnchanged)
 
     const juce::Point<float> where { 30.0f, 40.0f };
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event { juce::Desktop::getInstance().getMainMouseSource(), where,
+    const juce::MouseEvent event { juce::Desktop::getInstance().getMainMouseSource(),
+                                   where,
                                    juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
-                                   juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                   &waveform, &waveform, now, where, now, 1, false };
+                                   juce::MouseInputSource::defaultPressure,
+                                   0.0f,
+                                   0.0f,
+                                   0.0f,
+                                   0.0f,
+                                   &waveform,
+                                   &waveform,
+                                   now,
+                                   where,
+                                   now,
+                                   1,
+                                   false };
 
     waveform.mouseDown (event);
     waveform.mouseDrag (event);
@@ -388,7 +443,7 @@ TEST (Waveform, HandsPressesAndDragsToTheParentUnchanged)
     ASSERT_EQ (parent.pressed.size(), 1u);
     ASSERT_EQ (parent.dragged.size(), 1u);
     EXPECT_EQ (parent.pressed[0].event, &event);
-    EXPECT_EQ (parent.pressed[0].position, where);   // still relative to the overview
+    EXPECT_EQ (parent.pressed[0].position, where); // still relative to the overview
     EXPECT_EQ (parent.dragged[0].event, &event);
 }
 } // namespace

@@ -62,10 +62,7 @@ public:
 
     ~SliderPanel() override { setLookAndFeel (nullptr); }
 
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
-    }
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
 
     void resized() override
     {
