@@ -3,6 +3,7 @@
 #   ./velmar.sh run     build Release and start the app
 #   ./velmar.sh test    build and run every test with CTest
 #   ./velmar.sh bench   build and run the benchmarks
+#   ./velmar.sh format  reformat every source file to .clang-format (test checks it first)
 #   ./velmar.sh sanitize address|thread
 #                       build with ASan+UBSan (every test) or TSan (playback and app tests) in
 #                       build-address or build-thread and run those tests under it
@@ -21,7 +22,7 @@ PACKAGES=(
   librubberband-dev libsoundtouch-dev libfftw3-dev rubberband-cli soundstretch
   xvfb xauth jackd2 jack-tools
   dpkg-dev file groff-base desktop-file-utils appstream shared-mime-info
-  sox flac vorbis-tools
+  sox flac vorbis-tools clang-format-14
 )
 
 install_missing_packages() {
@@ -48,6 +49,20 @@ configure_and_build() {
   cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
 
+source_files() {
+  git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null || find engine playback ui app tools tests bench fuzz -name '*.cpp' -o -name '*.h'
+}
+
+# Fast, before any build: a file that differs from .clang-format fails the run and names itself.
+check_format() {
+  local report
+  report=$(source_files | xargs clang-format-14 --dry-run --Werror 2>&1 >/dev/null | grep -o '^[^:]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u) || true
+  [ -z "$report" ] && return 0
+  echo "These files differ from .clang-format (./velmar.sh format mends them):" >&2
+  sed 's/^/  /' <<<"$report" >&2
+  return 1
+}
+
 with_display() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
 }
@@ -60,6 +75,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing_packages
+    check_format
     configure_and_build Release
     with_display ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
     ;;
@@ -69,6 +85,10 @@ case "${1:-}" in
     for b in "$BUILD_DIR"/bench/*_artefacts/Release/* "$BUILD_DIR"/bench/*_bench; do
       if [ -f "$b" ] && [ -x "$b" ]; then with_display "$b"; fi
     done
+    ;;
+  format)
+    install_missing_packages
+    source_files | xargs clang-format-14 -i
     ;;
   sanitize)
     kind=${2:-}
@@ -88,7 +108,7 @@ case "${1:-}" in
     with_display ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" -LE packaging "${areas[@]}"
     ;;
   *)
-    echo "usage: $0 run|test|bench|sanitize address|thread" >&2
+    echo "usage: $0 run|test|bench|format|sanitize address|thread" >&2
     exit 2
     ;;
 esac
