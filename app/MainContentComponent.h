@@ -132,6 +132,7 @@ private:
     void transportChanged() override;
     void loadStarted (const juce::File&) override;
     void loadFinished (const juce::File&, const juce::Result&) override;
+    void loadNoticed (const juce::File&, const juce::String& line) override { showNotice (line); }
     void renderFinished (const juce::File&, const juce::Result&) override;
     void streamClosed (const juce::File&, juce::int64 lostSamples) override;
     void trainerProgressed (const PassInterlude::Progress&) override;

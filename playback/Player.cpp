@@ -80,6 +80,9 @@ void Player::install (PreparedWave& prepared, const juce::File& file)
 
     // `prepared` now holds the previous wave and engines, freed by the caller outside the lock.
     currentFile = file;
+
+    if (! prepared.decoderFiltered && ! std::exchange (toldDecoderUnfiltered, true))
+        listeners.call ([&] (Listener& l) { l.loadNoticed (file, unfilteredDecoderNotice); });
 }
 
 void Player::setOutputSampleRate (double sampleRate)

@@ -44,6 +44,9 @@ public:
         // A load ended: ok, failed with a reason fit to show the user, or cancelled (the result
         // then fails with cancelledReason). A failed or cancelled load left the previous wave.
         virtual void loadFinished (const juce::File& /*file*/, const juce::Result& /*result*/) {}
+        // A load that succeeded has something the user should know, in one line: said just
+        // before loadFinished (on the calling thread for loadNow).
+        virtual void loadNoticed (const juce::File& /*file*/, const juce::String& /*line*/) {}
 
         // A render ended: its file is in place, or the reason it is not (cancelledReason when the
         // user cancelled); no partial file is ever left.
@@ -61,6 +64,9 @@ public:
     Player();
     ~Player() override;
 
+    static constexpr const char* unfilteredDecoderNotice =
+        "This system refused Velmar's decoder its system call filter: files are decoded with its other limits alone";
+
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
@@ -74,7 +80,8 @@ public:
     double getLoadProgress() const noexcept { return loader != nullptr ? loader->getProgress() : 0.0; }
     juce::File getLoadingFile() const { return loader != nullptr ? loader->getFile() : juce::File(); }
 
-    // The decoder program that later loads run (DecoderOptions::standard() until set).
+    // The decoder program that later loads run (DecoderOptions::standard() until set). Where the
+    // system refuses it its system call filter, the first load says so.
     void setDecoder (DecoderOptions options) { decoder = std::move (options); }
 
     // The formats files are read with.
@@ -208,6 +215,7 @@ private:
     std::optional<double> outputSampleRate;
     std::atomic<double> newDeviceRate { 0.0 }; // a device rate not yet applied, 0 when none
     juce::File currentFile;
+    bool toldDecoderUnfiltered = false;
 
     juce::ListenerList<Listener> listeners;
 

@@ -47,6 +47,9 @@ juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::Fi
     if (stream == nullptr)
         return juce::Result::fail (failure.isNotEmpty() ? failure : "not an audio file in a format that can be read");
 
+    if (const auto* child = dynamic_cast<const ChildDecodedStream*> (stream.get()))
+        prepared.decoderFiltered = child->isFiltered();
+
     return prepare (*stream, outputRate, prepared, monitor);
 }
 

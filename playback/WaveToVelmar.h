@@ -25,7 +25,8 @@ struct PreparedWave
 {
     Wave wave;
     VelmarPtr engineA, engineB;
-    double sampleRate = 0.0; // the output rate the wave and the engines run at
+    double sampleRate = 0.0;     // the output rate the wave and the engines run at
+    bool decoderFiltered = true; // false when the decoder ran without its system call filter
 };
 
 // Whether the engines run at an output rate; on failure a reason fit to show the user.

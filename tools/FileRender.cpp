@@ -82,6 +82,30 @@ juce::Result applySessionRange (const RenderOptions& options, Player& player,
                                                   : " (it has " + names.joinIntoString (", ") + ")"));
 }
 
+// What a load has to say (it succeeded, but the user should know something) goes out as warnings.
+class LoadNotices final : private Player::Listener
+{
+public:
+    LoadNotices (Player& playerToWatch, const std::function<void (const juce::String&)>& warnWith)
+        : player (playerToWatch),
+          warn (warnWith)
+    {
+        player.addListener (this);
+    }
+
+    ~LoadNotices() override { player.removeListener (this); }
+
+private:
+    void loadNoticed (const juce::File&, const juce::String& line) override
+    {
+        if (warn)
+            warn (line);
+    }
+
+    Player& player;
+    const std::function<void (const juce::String&)>& warn;
+};
+
 void applyParameters (const RenderOptions& options, Player& player)
 {
     player.setSpeedControl (options.speedControl);
@@ -103,6 +127,7 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
 
     ProgressMonitor loading;
     loading.shouldStop = monitor.shouldStop;
+    const LoadNotices notices (player, warn);
 
     if (const auto loaded = player.loadNow (options.input, loading); loaded.failed())
         return fail (options.input, loaded.getErrorMessage());

@@ -1,6 +1,8 @@
-// A decoder that crashes or hangs on a file (as a codec library can on damaged data) costs the
-// user only that file: the load fails with a clear reason, soon, and the file already loaded
-// stays loaded and playable.
+// A decoder that a damaged file crashes, hangs or takes over costs the user only that file: the
+// process ends, the load fails with the sentence that says how, soon, and the file already loaded
+// stays loaded and playable. The fake decoder confines itself as velmar-decode does and then
+// tries what the confinement must stop.
+#include "DecoderExit.h"
 #include "PlayerLoad.h"
 #include "helpers/TempFolder.h"
 #include "helpers/ToneFiles.h"
@@ -9,17 +11,19 @@
 
 namespace
 {
-struct FailingDecoder
+using DecoderExit::Ending;
+
+struct Misbehaviour
 {
-    const char* name;
-    const char* program;
-    const char* reason;
+    const char* mode; // the fake decoder reads it from the file's name
+    Ending ending;
+    int stallTimeoutMs;
 };
 
-class DecoderFailure : public ::testing::TestWithParam<FailingDecoder>
+class DecoderFailure : public ::testing::TestWithParam<Misbehaviour>
 {};
 
-TEST_P (DecoderFailure, FailsTheLoadWithItsReasonAndKeepsThePreviousFile)
+TEST_P (DecoderFailure, EndsOnlyTheDecoderAndFailsTheLoadWithItsReason)
 {
     const auto& row = GetParam();
     TempFolder temp;
@@ -32,30 +36,84 @@ TEST_P (DecoderFailure, FailsTheLoadWithItsReasonAndKeepsThePreviousFile)
     const auto previousLength = player.getLength();
     ASSERT_GT (previousLength, 0);
 
-    // Any file will do: the fake fails whatever it is given.
-    const auto damaged = ToneFiles::write (temp / "damaged.wav", 1, 44100.0, { { 441.0, 0.5 } });
+    const auto damaged = ToneFiles::write (temp / (std::string (row.mode) + ".wav").c_str(), 1, 44100.0,
+                                           { { 441.0, 0.5 } });
     DecoderOptions fake;
-    fake.program = juce::File (row.program);
-    fake.stallTimeoutMs = 300;
+    fake.program = juce::File (VELMAR_MISBEHAVING_DECODER_PATH);
+    fake.stallTimeoutMs = row.stallTimeoutMs;
     player.setDecoder (fake);
 
-    const auto startMs = juce::Time::getMillisecondCounterHiRes();
-    const auto failed = loading.load (damaged);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+    const auto failed = loading.load (damaged, 60000);
 
     ASSERT_TRUE (failed.has_value()) << "the load never finished";
     EXPECT_TRUE (failed->failed());
-    EXPECT_EQ (failed->getErrorMessage(), row.reason);
-    // Generous beside the 0.3 s timeout: a hang is minutes, or never.
-    EXPECT_LT (seconds, 10.0);
+    EXPECT_EQ (failed->getErrorMessage(), juce::String (DecoderExit::reasonFor (row.ending)));
 
     EXPECT_EQ (player.getLength(), previousLength);
     EXPECT_GT (player.getWave().getMagnitude (0, 0, (int) previousLength), 0.4f) << "the previous tone is still there";
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Decoders, DecoderFailure,
-    ::testing::Values (FailingDecoder { "Crashing", VELMAR_CRASHING_DECODER_PATH, ChildDecodedStream::crashedReason },
-                       FailingDecoder { "Hanging", VELMAR_HANGING_DECODER_PATH, ChildDecodedStream::hungReason }),
-    [] (const auto& info) { return std::string (info.param.name); });
+// A stall is noticed after its timeout; the rest end the process at once, or after the one CPU
+// second the fake allows itself (spin), well inside a timeout that would otherwise take them for
+// hung.
+INSTANTIATE_TEST_SUITE_P (Decoders, DecoderFailure,
+                          ::testing::Values (Misbehaviour { "crash", Ending::crashed, 10000 },
+                                             Misbehaviour { "hang", Ending::stalled, 300 },
+                                             Misbehaviour { "open-file", Ending::outOfLimits, 10000 },
+                                             Misbehaviour { "socket", Ending::outOfLimits, 10000 },
+                                             Misbehaviour { "exec", Ending::outOfLimits, 10000 },
+                                             Misbehaviour { "allocate", Ending::outOfLimits, 10000 },
+                                             Misbehaviour { "spin", Ending::outOfLimits, 10000 },
+                                             Misbehaviour { "killed", Ending::stoppedFromOutside, 10000 }),
+                          [] (const auto& info)
+                          {
+    auto name = std::string (info.param.mode);
+    name.erase (std::remove (name.begin(), name.end(), '-'), name.end());
+    return name;
+});
+
+// Where the system refuses the filter, the player says so once, not at every file.
+class NoticeCounter final : public Player::Listener
+{
+public:
+    void loadNoticed (const juce::File&, const juce::String& line) override { lines.add (line); }
+    juce::StringArray lines;
+};
+
+TEST (UnfilteredDecoder, IsToldOnceAndItsFilesStillLoad)
+{
+    TempFolder temp;
+    Player player;
+    PlayerLoad loading (player);
+    NoticeCounter notices;
+    player.addListener (&notices);
+
+    DecoderOptions fake;
+    fake.program = juce::File (VELMAR_MISBEHAVING_DECODER_PATH);
+    player.setDecoder (fake);
+
+    for (const auto* name : { "unfiltered.wav", "unfiltered.flac" })
+    {
+        const auto loaded = loading.load (ToneFiles::write (temp / name, 1, 44100.0, { { 441.0, 0.5 } }));
+        ASSERT_TRUE (loaded && loaded->wasOk()) << (loaded ? loaded->getErrorMessage() : "the load did not finish");
+    }
+
+    player.removeListener (&notices);
+    EXPECT_EQ (notices.lines, juce::StringArray (Player::unfilteredDecoderNotice));
+}
+
+TEST (FilteredDecoder, SaysNothing)
+{
+    TempFolder temp;
+    Player player;
+    PlayerLoad loading (player);
+    NoticeCounter notices;
+    player.addListener (&notices);
+
+    const auto loaded = loading.load (ToneFiles::write (temp / "tone.wav", 2, 44100.0, { { 441.0, 0.5 } }));
+    player.removeListener (&notices);
+
+    ASSERT_TRUE (loaded && loaded->wasOk()) << (loaded ? loaded->getErrorMessage() : "the load did not finish");
+    EXPECT_TRUE (notices.lines.isEmpty()) << notices.lines.joinIntoString ("; ");
+}
 } // namespace

@@ -11,9 +11,9 @@
 // framework's own readers give for an intact file.
 namespace NativeStreams
 {
-// A FLAC stream, or null when the file is not FLAC.
-std::unique_ptr<DecodedStream> openFlac (const juce::File& file);
+// A FLAC stream of the bytes the input holds, or null when they are not FLAC.
+std::unique_ptr<DecodedStream> openFlac (std::unique_ptr<juce::InputStream> input);
 
-// An Ogg Vorbis stream, or null when the file is not Ogg Vorbis.
-std::unique_ptr<DecodedStream> openOggVorbis (const juce::File& file);
+// An Ogg Vorbis stream of the bytes the input holds, or null when they are not Ogg Vorbis.
+std::unique_ptr<DecodedStream> openOggVorbis (std::unique_ptr<juce::InputStream> input);
 } // namespace NativeStreams

@@ -63,19 +63,26 @@ int ReaderStream::read (float* const* destination, int maxSamples)
     return count;
 }
 
-std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file)
+std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats,
+                                                  const std::shared_ptr<DecoderInput>& input)
 {
+    const auto& file = input->getFile();
     std::unique_ptr<DecodedStream> native;
 
     if (file.hasFileExtension (".flac"))
-        native = NativeStreams::openFlac (file);
+        native = NativeStreams::openFlac (input->createStream());
     else if (file.hasFileExtension (".ogg"))
-        native = NativeStreams::openOggVorbis (file);
+        native = NativeStreams::openOggVorbis (input->createStream());
 
     if (native != nullptr)
         return native;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // As the format manager chooses for a file: the formats that take its extension, in turn.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    for (int i = 0; reader == nullptr && i < formats.getNumKnownFormats(); ++i)
+        if (auto* format = formats.getKnownFormat (i); format->canHandleFile (file))
+            reader.reset (format->createReaderFor (input->createStream().release(), true));
 
     if (reader == nullptr)
         return nullptr;
@@ -86,10 +93,17 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
     const auto& format = reader->getFormatName();
 
     if (format == "FLAC file")
-        return NativeStreams::openFlac (file);
+        return NativeStreams::openFlac (input->createStream());
 
     if (format == "Ogg-Vorbis file")
-        return NativeStreams::openOggVorbis (file);
+        return NativeStreams::openOggVorbis (input->createStream());
 
     return std::make_unique<ReaderStream> (std::move (reader));
+}
+
+std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    int error = 0;
+    const auto input = DecoderInput::open (file, error);
+    return input != nullptr ? openDecodedStream (formats, input) : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "ChildDecodedStream.h"
 
+#include "DecoderExit.h"
 #include "DecoderProtocol.h"
 #include "ProgressMonitor.h"
 
@@ -8,10 +9,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -40,8 +40,10 @@ pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, int& read
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
+    // Nothing of the user's environment reaches the process that parses untrusted bytes.
+    char* environment[] = { nullptr };
     pid_t pid = -1;
-    const auto spawned = posix_spawn (&pid, decoderPath.c_str(), &actions, nullptr, argv, environ);
+    const auto spawned = posix_spawn (&pid, decoderPath.c_str(), &actions, nullptr, argv, environment);
     posix_spawn_file_actions_destroy (&actions);
     close (fds[1]);
 
@@ -89,8 +91,9 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptio
     if (pid < 0)
         return nullptr;
 
+    const auto cpuSeconds = DecoderProtocol::cpuSecondsFor (file.getSize());
     std::unique_ptr<ChildDecodedStream> stream (
-        new ChildDecodedStream (pid, readEnd, decoder.stallTimeoutMs, std::move (shouldStop)));
+        new ChildDecodedStream (pid, readEnd, decoder.stallTimeoutMs, cpuSeconds, std::move (shouldStop)));
     DecoderProtocol::Header header {};
 
     if (! stream->readExactly (&header, sizeof (header)))
@@ -101,13 +104,14 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptio
 
     if (std::memcmp (header.magic, DecoderProtocol::magic, sizeof (header.magic)) != 0)
     {
-        failure = crashedReason;
+        failure = DecoderExit::reasonFor (DecoderExit::Ending::crashed);
         return nullptr;
     }
 
     if (header.status != DecoderProtocol::readable)
     {
-        failure = "not an audio file in a format that can be read";
+        failure = header.status == DecoderProtocol::unopenable ? "the file cannot be opened for reading"
+                                                               : "not an audio file in a format that can be read";
         return nullptr;
     }
 
@@ -115,13 +119,16 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptio
     stream->sampleRate = header.sampleRate;
     stream->declaredLength = header.declaredLength;
     stream->lengthIsExact = header.lengthIsExact != 0;
+    stream->filtered = header.filtered != 0;
     return stream;
 }
 
-ChildDecodedStream::ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeout, std::function<bool()> stop)
+ChildDecodedStream::ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeout, int cpuSeconds,
+                                        std::function<bool()> stop)
     : pid (childProcess),
       pipe (outputPipe),
       stallTimeoutMs (stallTimeout),
+      cpuSecondsAllowed (cpuSeconds),
       shouldStop (std::move (stop))
 {
 }
@@ -129,12 +136,44 @@ ChildDecodedStream::ChildDecodedStream (pid_t childProcess, int outputPipe, int 
 ChildDecodedStream::~ChildDecodedStream()
 {
     close (pipe);
+    endProcess();
+}
+
+void ChildDecodedStream::endProcess()
+{
+    if (reaped)
+        return;
 
     // A decoder that has written its end exits by itself; any other is no longer wanted.
     if (! finished)
         kill (pid, SIGKILL);
 
     waitpid (pid, nullptr, 0);
+    reaped = true;
+}
+
+juce::String ChildDecodedStream::reasonForEarlyEnd()
+{
+    // The output closes as the process ends; one that closed it and lives on is given a moment.
+    constexpr int graceMs = 2000;
+    int status = 0;
+    rusage usage {};
+
+    for (int waited = 0; ! reaped && waited < graceMs; waited += 10)
+    {
+        if (wait4 (pid, &status, WNOHANG, &usage) == pid)
+            reaped = true;
+        else
+            usleep (10000);
+    }
+
+    if (! reaped)
+    {
+        endProcess();
+        return DecoderExit::reasonFor (DecoderExit::Ending::crashed);
+    }
+
+    return DecoderExit::reasonFor (DecoderExit::classify (status, usage, cpuSecondsAllowed));
 }
 
 ChildDecodedStream::Wait ChildDecodedStream::waitForData()
@@ -162,7 +201,7 @@ bool ChildDecodedStream::readExactly (void* destination, size_t bytes)
     {
         switch (waitForData())
         {
-            case Wait::stalled: fail (hungReason); return false;
+            case Wait::stalled: fail (DecoderExit::reasonFor (DecoderExit::Ending::stalled)); return false;
             case Wait::stopped: fail (cancelledReason); return false;
             case Wait::ended:
             case Wait::data: break;
@@ -172,7 +211,7 @@ bool ChildDecodedStream::readExactly (void* destination, size_t bytes)
 
         if (got <= 0)
         {
-            fail (crashedReason);
+            fail (reasonForEarlyEnd());
             return false;
         }
 
@@ -221,7 +260,7 @@ int ChildDecodedStream::read (float* const* destination, int maxSamples)
         }
 
         if (count < 0 || count > DecoderProtocol::chunkSamples)
-            return fail (crashedReason);
+            return fail (DecoderExit::reasonFor (DecoderExit::Ending::crashed));
 
         chunk.setSize (numChannels, count, false, false, true);
 

@@ -11,15 +11,15 @@ namespace
 class FlacStream final : public DecodedStream
 {
 public:
-    explicit FlacStream (const juce::File& file)
-        : decoder (FLAC__stream_decoder_new())
+    explicit FlacStream (std::unique_ptr<juce::InputStream> source)
+        : input (std::move (source)),
+          decoder (FLAC__stream_decoder_new())
     {
         if (decoder == nullptr)
             return;
 
-        const auto path = file.getFullPathName().toStdString();
-
-        if (FLAC__stream_decoder_init_file (decoder, path.c_str(), writeCallback, metadataCallback, errorCallback, this)
+        if (FLAC__stream_decoder_init_stream (decoder, readCallback, seekCallback, tellCallback, lengthCallback,
+                                              endCallback, writeCallback, metadataCallback, errorCallback, this)
             != FLAC__STREAM_DECODER_INIT_STATUS_OK)
             return;
 
@@ -57,6 +57,39 @@ public:
     }
 
 private:
+    // The codec reads the input as it would read a file of its own.
+    static FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
+                                                       void* self)
+    {
+        auto& stream = *static_cast<FlacStream*> (self);
+        *bytes = (size_t) stream.input->read (buffer, (int) juce::jmin (*bytes, (size_t) (1 << 30)));
+        return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    }
+
+    static FLAC__StreamDecoderSeekStatus seekCallback (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* self)
+    {
+        auto& stream = *static_cast<FlacStream*> (self);
+        return stream.input->setPosition ((juce::int64) offset) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
+                                                                : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    }
+
+    static FLAC__StreamDecoderTellStatus tellCallback (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* self)
+    {
+        *offset = (FLAC__uint64) static_cast<FlacStream*> (self)->input->getPosition();
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
+
+    static FLAC__StreamDecoderLengthStatus lengthCallback (const FLAC__StreamDecoder*, FLAC__uint64* length, void* self)
+    {
+        *length = (FLAC__uint64) static_cast<FlacStream*> (self)->input->getTotalLength();
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    }
+
+    static FLAC__bool endCallback (const FLAC__StreamDecoder*, void* self)
+    {
+        return static_cast<FlacStream*> (self)->input->isExhausted();
+    }
+
     static FLAC__StreamDecoderWriteStatus writeCallback (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                                          const FLAC__int32* const buffer[], void* self)
     {
@@ -97,6 +130,7 @@ private:
     // Damaged frames are skipped, as the framework's reader skips them.
     static void errorCallback (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
 
+    std::unique_ptr<juce::InputStream> input;
     FLAC__StreamDecoder* decoder = nullptr;
     bool opened = false, ended = false;
     int bitsPerSample = 16;
@@ -107,11 +141,12 @@ private:
 class OggVorbisStream final : public DecodedStream
 {
 public:
-    explicit OggVorbisStream (const juce::File& file)
+    explicit OggVorbisStream (std::unique_ptr<juce::InputStream> source)
+        : input (std::move (source))
     {
-        const auto path = file.getFullPathName().toStdString();
+        const ov_callbacks callbacks { readCallback, seekCallback, nullptr, tellCallback };
 
-        if (ov_fopen (path.c_str(), &vorbisFile) != 0)
+        if (ov_open_callbacks (this, &vorbisFile, nullptr, 0, callbacks) != 0)
             return;
 
         opened = true;
@@ -163,6 +198,27 @@ public:
     juce::String failureReason() const override { return failure; }
 
 private:
+    // The codec reads the input as it would read a file of its own, seeking included.
+    static size_t readCallback (void* buffer, size_t size, size_t count, void* self)
+    {
+        if (size == 0)
+            return 0;
+
+        const auto bytes = juce::jmin (size * count, (size_t) (1 << 30));
+        return (size_t) static_cast<OggVorbisStream*> (self)->input->read (buffer, (int) bytes) / size;
+    }
+
+    static int seekCallback (void* self, ogg_int64_t offset, int origin)
+    {
+        auto& input = *static_cast<OggVorbisStream*> (self)->input;
+        const auto base = origin == SEEK_CUR ? input.getPosition() : origin == SEEK_END ? input.getTotalLength() : 0;
+        const auto target = base + (juce::int64) offset;
+        return target >= 0 && input.setPosition (target) ? 0 : -1;
+    }
+
+    static long tellCallback (void* self) { return (long) static_cast<OggVorbisStream*> (self)->input->getPosition(); }
+
+    std::unique_ptr<juce::InputStream> input;
     OggVorbis_File vorbisFile {};
     bool opened = false;
     juce::int64 samplesRead = 0;
@@ -172,15 +228,15 @@ private:
 
 namespace NativeStreams
 {
-std::unique_ptr<DecodedStream> openFlac (const juce::File& file)
+std::unique_ptr<DecodedStream> openFlac (std::unique_ptr<juce::InputStream> input)
 {
-    auto stream = std::make_unique<FlacStream> (file);
+    auto stream = std::make_unique<FlacStream> (std::move (input));
     return stream->isOpen() ? std::move (stream) : nullptr;
 }
 
-std::unique_ptr<DecodedStream> openOggVorbis (const juce::File& file)
+std::unique_ptr<DecodedStream> openOggVorbis (std::unique_ptr<juce::InputStream> input)
 {
-    auto stream = std::make_unique<OggVorbisStream> (file);
+    auto stream = std::make_unique<OggVorbisStream> (std::move (input));
     return stream->isOpen() ? std::move (stream) : nullptr;
 }
 } // namespace NativeStreams

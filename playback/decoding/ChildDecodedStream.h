@@ -30,11 +30,6 @@ struct DecoderOptions
 class ChildDecodedStream final : public DecodedStream
 {
 public:
-    // The reasons a decode fails when the decoder does not survive the file.
-    static constexpr const char* crashedReason =
-        "Velmar could not decode this file: the decoder stopped on damaged data";
-    static constexpr const char* hungReason = "Velmar could not decode this file: the decoder stopped responding";
-
     // Starts the decoder on the file and reads its header. Null when the decoder could not be
     // started at all (the caller may decode in process instead) or when the file cannot be
     // decoded, `failure` then saying why (empty in the first case). shouldStop, polled while
@@ -52,8 +47,13 @@ public:
     int read (float* const* destination, int maxSamples) override;
     juce::String failureReason() const override { return failure; }
 
+    // False when the system refused the decoder its system call filter (it then ran with its
+    // other limits alone).
+    bool isFiltered() const noexcept { return filtered; }
+
 private:
-    ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeoutMs, std::function<bool()> shouldStop);
+    ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeoutMs, int cpuSecondsAllowed,
+                        std::function<bool()> shouldStop);
 
     enum class Wait
     {
@@ -66,13 +66,17 @@ private:
     Wait waitForData();
     bool readExactly (void* destination, size_t bytes);
     int fail (const juce::String& reason);
+    // The reason of a decoder whose output ended early, from how its process ended.
+    juce::String reasonForEarlyEnd();
+    void endProcess();
 
     pid_t pid = -1;
     int pipe = -1;
     int stallTimeoutMs;
+    int cpuSecondsAllowed;
     std::function<bool()> shouldStop;
     juce::String failure;
     juce::AudioBuffer<float> chunk;
     int chunkSamples = 0, chunkRead = 0;
-    bool finished = false;
+    bool finished = false, filtered = true, reaped = false;
 };

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "DecoderInput.h"
+
 #include <memory>
 
 // The samples of one audio file in order, chunk by chunk, as floats, whatever decodes them.
@@ -50,5 +52,10 @@ private:
 
 // The stream for a file: FLAC and Ogg Vorbis through their codec libraries, read until the audio
 // really ends (NativeStreams), whatever the file's name; everything else through the first of the
-// program's formats that takes it. Null when nothing can read the file.
+// program's formats that takes its extension. Every reader reads the input's one open descriptor.
+// Null when nothing can read the file.
+std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats,
+                                                  const std::shared_ptr<DecoderInput>& input);
+
+// The same for a file opened here; null also when it cannot be opened.
 std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file);
