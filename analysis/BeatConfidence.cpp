@@ -46,7 +46,9 @@ double beatConfidence (const std::vector<float>& novelty, const std::vector<doub
         return 0.0;
 
     const auto level = swell (novelty);
-    double onBeat = 0.0, all = 0.0;
+    // Onset strength on each grid (the beats, and the beats with the half beats between them)
+    // and in all.
+    double onBeat = 0.0, onHalfBeat = 0.0, all = 0.0;
     size_t next = 1;
 
     for (auto frame = (size_t) std::ceil (beatFrames.front()); frame < (size_t) beatFrames.back(); ++frame)
@@ -65,10 +67,47 @@ double beatConfidence (const std::vector<float>& novelty, const std::vector<doub
 
         if (phase <= onBeatReach || phase >= 1.0 - onBeatReach)
             onBeat += rise;
+        else if (std::abs (phase - 0.5) <= onBeatReach)
+            onHalfBeat += rise;
     }
 
     if (all <= 0.0)
         return 0.0;
 
-    return std::clamp ((onBeat / all - chanceOnBeat) / (1.0 - chanceOnBeat), 0.0, 1.0);
+    // A tracker that follows half the tempo leaves every other beat between its beats: that is
+    // still a steady pulse, judged against the larger share that chance gives the finer grid.
+    const auto share = [] (double on, double chance) { return std::clamp ((on - chance) / (1.0 - chance), 0.0, 1.0); };
+    return std::max (share (onBeat / all, chanceOnBeat), share ((onBeat + onHalfBeat) / all, 2.0 * chanceOnBeat));
+}
+
+std::vector<double> beatsWithinMusic (const std::vector<float>& novelty, const std::vector<double>& beatFrames)
+{
+    if (beatFrames.size() < 2 || novelty.empty())
+        return {};
+
+    const auto level = swell (novelty);
+    const auto marked = [&] (size_t beat)
+    {
+        const auto period = beat + 1 < beatFrames.size() ? beatFrames[beat + 1] - beatFrames[beat]
+                                                         : beatFrames[beat] - beatFrames[beat - 1];
+        const auto reach = onBeatReach * period;
+        const auto from = (size_t) std::max (0.0, std::ceil (beatFrames[beat] - reach));
+        const auto to = std::min (novelty.size(), (size_t) std::max (0.0, beatFrames[beat] + reach) + 1);
+
+        for (auto frame = from; frame < to; ++frame)
+            if (novelty[frame] > level[frame] && isPeak (novelty, frame))
+                return true;
+
+        return false;
+    };
+
+    size_t first = 0, last = beatFrames.size();
+
+    while (first < last && ! marked (first))
+        ++first;
+
+    while (last > first && ! marked (last - 1))
+        --last;
+
+    return { beatFrames.begin() + (std::ptrdiff_t) first, beatFrames.begin() + (std::ptrdiff_t) last };
 }

@@ -8,3 +8,7 @@
 // most of its onsets on the beat; noise and music in free time do not, even where a tracker
 // found "beats" in them.
 double beatConfidence (const std::vector<float>& novelty, const std::vector<double>& beatFrames);
+
+// The beats from the first to the last that has an onset within a tenth of a beat period: the
+// tracker carries its grid on through silence and a fading tail, where nothing marks a beat.
+std::vector<double> beatsWithinMusic (const std::vector<float>& novelty, const std::vector<double>& beatFrames);

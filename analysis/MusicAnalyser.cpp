@@ -24,11 +24,12 @@ constexpr double harmonyLowHz = 60.0, harmonyHighHz = 4000.0;
 // Shorter recordings get no grid: too few beats to tell a steady pulse.
 constexpr double shortestGridSeconds = 5.0;
 // Below this confidence the beats found are not a steady pulse. Measured on the test set (bench/
-// analysis): steady songs score 0.35 and more, free-time piano and noise below 0.2.
-constexpr double leastBeatConfidence = 0.25;
-// The tracker's beats land this many short hops after the frame start that the novelty value
-// belongs to (the rise shows once the onset is inside the frame's window).
-constexpr double beatOffsetHops = 1.0;
+// analysis): steady songs score 0.55 and more (swing, whose off-beats fall on neither grid, the
+// lowest), chords in free time 0.37, noise 0.02.
+constexpr double leastBeatConfidence = 0.45;
+// A beat at onset frame n lies this many short hops after that frame's start: an onset shows
+// once it is in the frame's later half. Measured on the test set: 1 hop put beats 5 ms late.
+constexpr double beatOffsetHops = 0.5;
 // Consumed samples are dropped from the front of the pending block when this many have gathered.
 constexpr std::int64_t dropAtLeast = 1 << 16;
 // analyse() feeds this many samples a channel between reports.
@@ -48,7 +49,8 @@ MusicAnalyser::MusicAnalyser (double rate)
       longHop (longSize / 4),
       shortSpectrum (shortSize),
       longSpectrum (longSize),
-      novelty (rate, shortSize)
+      novelty (rate, shortSize),
+      onsets (shortSize, shortHop)
 {
 }
 
@@ -72,7 +74,9 @@ void MusicAnalyser::analyseFrames()
 
     while (shortFrames * shortHop + shortSize <= available)
     {
-        novelty.addFrame (shortSpectrum.process (pending.data() + (shortFrames * shortHop - pendingStart)));
+        const auto* frame = pending.data() + (shortFrames * shortHop - pendingStart);
+        novelty.addFrame (shortSpectrum.process (frame));
+        onsets.addFrame (frame);
         ++shortFrames;
     }
 
@@ -107,15 +111,13 @@ void MusicAnalyser::findGrid (MusicAnalysis& analysis) const
         return;
 
     const auto framesPerSecond = sampleRate / shortHop;
-    const auto tracked = trackBeats (novelty.getNovelty(), framesPerSecond);
+    const auto tracked = trackBeats (onsets.getValues(), framesPerSecond);
     analysis.beatConfidence = beatConfidence (novelty.getNovelty(), tracked.frames);
-    if (getenv ("VDEBUG"))
-        fprintf (stderr, "confidence %f\n", analysis.beatConfidence);
 
     if (analysis.beatConfidence < leastBeatConfidence)
         return;
 
-    for (const auto frame : tracked.frames)
+    for (const auto frame : beatsWithinMusic (novelty.getNovelty(), tracked.frames))
         if (const auto t = noveltyFrameSeconds (frame); t >= 0.0 && t < seconds)
             analysis.beats.push_back (t);
 

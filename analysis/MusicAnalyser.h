@@ -3,6 +3,7 @@
 #include "MagnitudeSpectrum.h"
 #include "MusicAnalysis.h"
 #include "NoveltyFunction.h"
+#include "OnsetDetection.h"
 #include "PitchClassProfile.h"
 #include "TuningEstimate.h"
 
@@ -13,7 +14,7 @@
 // Finds a recording's tempo, beats, bars, key and tuning (MusicAnalysis).
 //
 // The recording is fed in blocks, front to back, and only what the stages need is kept of it: a
-// novelty value per short frame (about 86 a second) and a pitch-class profile per long frame
+// onset and a novelty value per short frame (about 86 a second) and a pitch-class profile per long frame
 // (about 21 a second): some 1.7 kB a second, about 40 MB for six hours, never the samples.
 //
 // Threads: one object is used by one thread at a time; the analysis is meant for a worker thread.
@@ -47,6 +48,7 @@ private:
 
     MagnitudeSpectrum shortSpectrum, longSpectrum;
     NoveltyFunction novelty;
+    OnsetDetection onsets;
     TuningEstimate tuning;
     PitchClassProfile pitchClasses;
 };

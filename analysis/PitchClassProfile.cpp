@@ -1,5 +1,6 @@
 #include "PitchClassProfile.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -7,6 +8,24 @@ namespace
 int pitchClass (double semitones)
 {
     return (int) (((long) std::lround (semitones) % 12 + 12) % 12);
+}
+
+// A note's third, fifth and sixth partials sound a twelfth, a major seventeenth and a nineteenth
+// above it: pitch classes a fifth and a major third above its own. Counted as notes, they make
+// every minor key read as its parallel major.
+constexpr std::array<double, 3> misleadingPartials { 3.0, 5.0, 6.0 };
+// How far (semitones) a peak may lie from a lower peak's partial to be taken for it.
+constexpr double partialReach = 0.3;
+
+bool isPartialOfLowerPeak (const std::vector<SpectralPeak>& peaks, const SpectralPeak& peak)
+{
+    for (const auto& lower : peaks)
+        for (const auto partial : misleadingPartials)
+            if (std::abs (peak.semitones - lower.semitones - 12.0 * std::log2 (partial)) < partialReach
+                && lower.magnitude >= peak.magnitude * 0.5)
+                return true;
+
+    return false;
 }
 } // namespace
 
@@ -16,6 +35,9 @@ void PitchClassProfile::addFrame (const std::vector<SpectralPeak>& peaks, double
 
     for (const auto& peak : peaks)
     {
+        if (isPartialOfLowerPeak (peaks, peak))
+            continue;
+
         // Square roots: a loud partial should not drown the rest of a chord.
         const auto weight = std::sqrt (peak.magnitude);
         chroma[(size_t) pitchClass (peak.semitones - tuningCents / 100.0)] += (float) weight;

@@ -2,6 +2,8 @@
 
 #include <aubio/aubio.h>
 
+#include <algorithm>
+
 MusicAnalysis analyseWithAubio (const std::vector<float>& mono, double rate)
 {
     // aubio's own defaults for its tempo tool: 1024-sample windows, 512-sample hops.
@@ -22,8 +24,18 @@ MusicAnalysis analyseWithAubio (const std::vector<float>& mono, double rate)
             analysis.beats.push_back (aubio_tempo_get_last_s (tempo));
     }
 
-    if (const auto bpm = aubio_tempo_get_bpm (tempo); bpm > 0.0f)
-        analysis.bpm = bpm;
+    // The tempo of its beats, as for the other libraries: its own last tempo estimate scored worse.
+    if (analysis.beats.size() > 1)
+    {
+        std::vector<double> intervals;
+
+        for (size_t i = 1; i < analysis.beats.size(); ++i)
+            intervals.push_back (analysis.beats[i] - analysis.beats[i - 1]);
+
+        std::nth_element (intervals.begin(), intervals.begin() + (std::ptrdiff_t) (intervals.size() / 2),
+                          intervals.end());
+        analysis.bpm = 60.0 / intervals[intervals.size() / 2];
+    }
 
     analysis.beatConfidence = aubio_tempo_get_confidence (tempo);
     del_fvec (output);

@@ -23,6 +23,7 @@ import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIBRARIES = ["velmar", "qm-dsp", "aubio"]
+FINDS_KEY = {"velmar", "qm-dsp"}  # aubio finds beats and tempo only
 WINDOW = 0.07  # seconds either side of a true beat
 
 
@@ -53,14 +54,14 @@ def beat_f(reference, estimated):
     return mir_eval.beat.f_measure(numpy.array(reference), numpy.array(estimated), f_measure_threshold=WINDOW)
 
 
-def score(truth, found):
+def score(truth, found, finds_key):
     scores = {"beat_f": beat_f(truth["beats"], found["beats"]),
               "tempo": tempo_right(truth["bpm"], found["bpm"], False),
               "tempo_octave": tempo_right(truth["bpm"], found["bpm"], True)}
     if found.get("meter") is not None:
         scores["downbeat_f"] = beat_f(truth["downbeats"], found["downbeats"])
         scores["meter"] = float(found["meter"] == truth["meter"])
-    if "key" in found:
+    if finds_key:
         scores["key"] = mir_eval.key.weighted_score(truth["key"], found["key"]) if found["key"] else 0.0
     if found.get("tuning_cents") is not None:
         scores["tuning_error"] = abs(found["tuning_cents"] - truth["tuning_cents"])
@@ -89,7 +90,7 @@ def main():
             if not truth["steady"]:
                 unsteady[name].append(found[name]["bpm"] is None)
                 continue
-            scores = score(truth, found[name])
+            scores = score(truth, found[name], name in FINDS_KEY)
             if arguments.detail:
                 print("%-28s %-7s %s" % (song, name, " ".join("%s=%.2f" % kv for kv in sorted(scores.items()))))
             for measure, value in scores.items():
