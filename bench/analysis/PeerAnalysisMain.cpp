@@ -1,42 +1,30 @@
-// velmar_analysis_peers FILE METER: qm-dsp's and aubio's analyses of a WAV file as two lines of
-// JSON ("qm-dsp {...}", "aubio {...}"), in the form velmar-render --analyse prints.
+// velmar_analysis_peers RATE BEATS_PER_BAR < SAMPLES: qm-dsp's and aubio's analyses of a
+// recording as two lines of JSON ("qm-dsp {...}", "aubio {...}"), in the form velmar-render
+// --analyse prints. SAMPLES: the recording mixed to one channel as raw 32-bit floats
+// (sox FILE -t f32 -c 1 -), so that neither library's result depends on how a file was read.
 
 #include "AnalysisJson.h"
 #include "PeerAnalysis.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 int main (int argc, char* argv[])
 {
     if (argc != 3)
     {
-        std::cerr << "usage: velmar_analysis_peers FILE BEATS_PER_BAR\n";
+        std::cerr << "usage: velmar_analysis_peers RATE BEATS_PER_BAR < SAMPLES\n";
         return 1;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (argv[1])));
+    std::vector<float> mono;
+    float block[4096];
 
-    if (reader == nullptr)
-    {
-        std::cerr << "cannot read " << argv[1] << "\n";
-        return 1;
-    }
+    for (size_t read; (read = std::fread (block, sizeof (float), 4096, stdin)) > 0;)
+        mono.insert (mono.end(), block, block + read);
 
-    const auto length = (int) reader->lengthInSamples;
-    const auto channels = (int) reader->numChannels;
-    juce::AudioBuffer<float> buffer (channels, length);
-    reader->read (&buffer, 0, length, 0, true, true);
-    std::vector<float> mono ((size_t) length, 0.0f);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            mono[(size_t) i] += buffer.getSample (c, i) / (float) channels;
-
-    const auto rate = reader->sampleRate;
+    const auto rate = std::atof (argv[1]);
     std::cout << "qm-dsp " << analysisToJson (analyseWithQmDsp (mono, rate, std::atoi (argv[2]))) << "\n";
     std::cout << "aubio " << analysisToJson (analyseWithAubio (mono, rate)) << "\n";
     return 0;
