@@ -51,7 +51,7 @@ configure_and_build() {
 }
 
 source_files() {
-  git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null || find engine playback ui app tools tests bench fuzz -name '*.cpp' -o -name '*.h'
+  git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null || find engine analysis playback ui app tools tests bench fuzz -name '*.cpp' -o -name '*.h'
 }
 
 # Fast, before any build: a file that differs from .clang-format fails the run and names itself.

@@ -127,13 +127,7 @@ void MusicAnalyser::findGrid (MusicAnalysis& analysis) const
         return;
     }
 
-    std::vector<double> intervals;
-
-    for (size_t i = 1; i < analysis.beats.size(); ++i)
-        intervals.push_back (analysis.beats[i] - analysis.beats[i - 1]);
-
-    std::nth_element (intervals.begin(), intervals.begin() + (std::ptrdiff_t) (intervals.size() / 2), intervals.end());
-    analysis.bpm = 60.0 / intervals[intervals.size() / 2];
+    analysis.bpm = medianTempo (analysis.beats);
 
     const BarEvidence evidence { novelty.getBassNovelty(), framesPerSecond,      noveltyFrameSeconds (0.0),
                                  pitchClasses.getFrames(), sampleRate / longHop, 0.5 * longSize / sampleRate };

@@ -35,5 +35,9 @@ struct MusicAnalysis
     bool hasGrid() const { return bpm.has_value(); }
 };
 
+// The tempo that beats (seconds, rising) mostly keep: from the median interval, so that a few
+// beats missed or doubled do not move it. Absent with fewer than two beats.
+std::optional<double> medianTempo (const std::vector<double>& beats);
+
 // Told how far the analysis has come (0 ... 1) on its own thread; returns false to cancel it.
 using AnalysisProgress = std::function<bool (double fractionDone)>;

@@ -2,8 +2,6 @@
 
 #include <aubio/aubio.h>
 
-#include <algorithm>
-
 MusicAnalysis analyseWithAubio (const std::vector<float>& mono, double rate)
 {
     // aubio's own defaults for its tempo tool: 1024-sample windows, 512-sample hops.
@@ -25,17 +23,7 @@ MusicAnalysis analyseWithAubio (const std::vector<float>& mono, double rate)
     }
 
     // The tempo of its beats, as for the other libraries: its own last tempo estimate scored worse.
-    if (analysis.beats.size() > 1)
-    {
-        std::vector<double> intervals;
-
-        for (size_t i = 1; i < analysis.beats.size(); ++i)
-            intervals.push_back (analysis.beats[i] - analysis.beats[i - 1]);
-
-        std::nth_element (intervals.begin(), intervals.begin() + (std::ptrdiff_t) (intervals.size() / 2),
-                          intervals.end());
-        analysis.bpm = 60.0 / intervals[intervals.size() / 2];
-    }
+    analysis.bpm = medianTempo (analysis.beats);
 
     analysis.beatConfidence = aubio_tempo_get_confidence (tempo);
     del_fvec (output);

@@ -90,17 +90,10 @@ MusicAnalysis analyseWithQmDsp (const std::vector<float>& mono, double rate, int
     for (const auto beat : beats)
         analysis.beats.push_back ((beat + beatOffsetSteps) * step / rate);
 
-    if (analysis.beats.size() > 1)
+    analysis.bpm = medianTempo (analysis.beats);
+
+    if (analysis.bpm)
     {
-        std::vector<double> intervals;
-
-        for (size_t i = 1; i < analysis.beats.size(); ++i)
-            intervals.push_back (analysis.beats[i] - analysis.beats[i - 1]);
-
-        std::nth_element (intervals.begin(), intervals.begin() + (std::ptrdiff_t) (intervals.size() / 2),
-                          intervals.end());
-        analysis.bpm = 60.0 / intervals[intervals.size() / 2];
-
         size_t length = 0;
         const auto* decimated = downBeat.getBufferedAudio (length);
         std::vector<int> downbeats;

@@ -1,6 +1,7 @@
 // velmar-render --analyse driven as a script drives it: a real file in, JSON out, parsed.
 
 #include "MusicSignals.h"
+#include "JsonNumbers.h"
 #include "helpers/ProcessRun.h"
 #include "helpers/TempFolder.h"
 #include "helpers/WavFiles.h"
@@ -16,17 +17,6 @@ ProcessRun::Result analyseCommand (const juce::StringArray& arguments, ProcessRu
     juce::StringArray command { VELMAR_RENDER_PATH };
     command.addArray (arguments);
     return ProcessRun::run (command, stream);
-}
-
-std::vector<double> numbers (const juce::var& list)
-{
-    std::vector<double> values;
-
-    if (const auto* array = list.getArray())
-        for (const auto& value : *array)
-            values.push_back ((double) value);
-
-    return values;
 }
 
 TEST (AnalyseCommand, PrintsTheGridKeyAndTuningAsJson)
@@ -50,8 +40,8 @@ TEST (AnalyseCommand, PrintsTheGridKeyAndTuningAsJson)
     EXPECT_EQ (json["key"].toString(), "A minor");
     EXPECT_NEAR ((double) json["tuning_cents"], 0.0, 1.0);
 
-    const auto beats = numbers (json["beats"]);
-    const auto downbeats = numbers (json["downbeats"]);
+    const auto beats = jsonNumbers (json["beats"]);
+    const auto downbeats = jsonNumbers (json["downbeats"]);
     ASSERT_GT (beats.size(), 30u);
     EXPECT_TRUE (std::is_sorted (beats.begin(), beats.end()));
 
@@ -77,7 +67,7 @@ TEST (AnalyseCommand, SaysNullWhereNothingWasFound)
     EXPECT_TRUE (json["meter"].isVoid());
     EXPECT_TRUE (json["key"].isVoid());
     EXPECT_TRUE (json["tuning_cents"].isVoid());
-    EXPECT_EQ (numbers (json["beats"]).size(), 0u);
+    EXPECT_EQ (jsonNumbers (json["beats"]).size(), 0u);
     EXPECT_TRUE (json["beats"].isArray());
 }
 

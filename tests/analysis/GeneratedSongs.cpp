@@ -1,5 +1,6 @@
 #include "GeneratedSongs.h"
 
+#include "JsonNumbers.h"
 #include "helpers/ProcessRun.h"
 #include "helpers/TempFolder.h"
 #include "helpers/WavFiles.h"
@@ -8,18 +9,6 @@ namespace
 {
 // fluidsynth renders a 30-second song in a second or two; a busy machine may take many times that.
 constexpr int generatorTimeoutMs = 120000;
-
-std::vector<double> numbers (const juce::var& list)
-{
-    std::vector<double> values;
-
-    if (const auto* array = list.getArray())
-        for (const auto& value : *array)
-            values.push_back ((double) value);
-
-    return values;
-}
-
 } // namespace
 
 namespace GeneratedSongs
@@ -52,8 +41,8 @@ std::optional<Song> make (const std::string& name, std::string& failure)
     song.sampleRate = wav.sampleRate;
     song.steady = truth["steady"];
     song.bpm = truth["bpm"];
-    song.beats = numbers (truth["beats"]);
-    song.downbeats = numbers (truth["downbeats"]);
+    song.beats = jsonNumbers (truth["beats"]);
+    song.downbeats = jsonNumbers (truth["downbeats"]);
     song.meter = truth["meter"];
     song.key = truth["key"].toString().toStdString();
     song.tuningCents = truth["tuning_cents"];
