@@ -2,6 +2,7 @@
 
 #include <qm-dsp/dsp/transforms/FFT.h>
 
+#include <algorithm>
 #include <cmath>
 
 MagnitudeSpectrum::MagnitudeSpectrum (int size)

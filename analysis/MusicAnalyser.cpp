@@ -98,7 +98,7 @@ void MusicAnalyser::analyseFrames()
     }
 }
 
-double MusicAnalyser::noveltyFrameSeconds (double frame) const
+double MusicAnalyser::secondsOfShortFrame (double frame) const
 {
     return (frame + beatOffsetHops) * shortHop / sampleRate;
 }
@@ -118,7 +118,7 @@ void MusicAnalyser::findGrid (MusicAnalysis& analysis) const
         return;
 
     for (const auto frame : beatsWithinMusic (novelty.getNovelty(), tracked.frames))
-        if (const auto t = noveltyFrameSeconds (frame); t >= 0.0 && t < seconds)
+        if (const auto t = secondsOfShortFrame (frame); t >= 0.0 && t < seconds)
             analysis.beats.push_back (t);
 
     if (analysis.beats.size() < 4)
@@ -129,7 +129,7 @@ void MusicAnalyser::findGrid (MusicAnalysis& analysis) const
 
     analysis.bpm = medianTempo (analysis.beats);
 
-    const BarEvidence evidence { novelty.getBassNovelty(), framesPerSecond,      noveltyFrameSeconds (0.0),
+    const BarEvidence evidence { novelty.getBassNovelty(), framesPerSecond,      secondsOfShortFrame (0.0),
                                  pitchClasses.getFrames(), sampleRate / longHop, 0.5 * longSize / sampleRate };
 
     if (const auto bars = findBars (analysis.beats, evidence))

@@ -37,7 +37,7 @@ public:
 private:
     void analyseFrames();
     void findGrid (MusicAnalysis& analysis) const;
-    double noveltyFrameSeconds (double frame) const;
+    double secondsOfShortFrame (double frame) const;
 
     const double sampleRate;
     const int shortSize, shortHop, longSize, longHop;

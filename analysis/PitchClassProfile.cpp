@@ -1,5 +1,6 @@
 #include "PitchClassProfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -11,19 +12,25 @@ int pitchClass (double semitones)
 }
 
 // A note's third, fifth and sixth partials sound a twelfth, a major seventeenth and a nineteenth
-// above it: pitch classes a fifth and a major third above its own. Counted as notes, they make
-// every minor key read as its parallel major.
-constexpr std::array<double, 3> misleadingPartials { 3.0, 5.0, 6.0 };
+// above it (semitones): pitch classes a fifth and a major third above its own. Counted as notes,
+// they make every minor key read as its parallel major.
+const std::array<double, 3> misleadingPartials { 12.0 * std::log2 (3.0), 12.0 * std::log2 (5.0), 12.0 * std::log2 (6.0) };
 // How far (semitones) a peak may lie from a lower peak's partial to be taken for it.
 constexpr double partialReach = 0.3;
 
+// peaks: rising in pitch, as findSpectralPeaks gives them; searched, since noise has hundreds.
 bool isPartialOfLowerPeak (const std::vector<SpectralPeak>& peaks, const SpectralPeak& peak)
 {
-    for (const auto& lower : peaks)
-        for (const auto partial : misleadingPartials)
-            if (std::abs (peak.semitones - lower.semitones - 12.0 * std::log2 (partial)) < partialReach
-                && lower.magnitude >= peak.magnitude * 0.5)
+    for (const auto interval : misleadingPartials)
+    {
+        const auto lowest = peak.semitones - interval - partialReach;
+        auto lower = std::lower_bound (peaks.begin(), peaks.end(), lowest,
+                                       [] (const SpectralPeak& p, double semitones) { return p.semitones < semitones; });
+
+        for (; lower != peaks.end() && lower->semitones < lowest + 2.0 * partialReach; ++lower)
+            if (lower->magnitude >= peak.magnitude * 0.5)
                 return true;
+    }
 
     return false;
 }
