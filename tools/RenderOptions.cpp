@@ -208,6 +208,7 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
     known = false;
     return juce::Result::ok();
 }
+
 // --analyse reads one file and writes nothing: of the other options only --quiet applies.
 juce::Result parseAnalyseOptions (const juce::StringArray& arguments, const juce::StringArray& positional,
                                   RenderOptions& options)
@@ -279,8 +280,6 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     if (options.help)
         return juce::Result::ok();
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-
     if (options.analyse)
         return parseAnalyseOptions (arguments, positional, options);
 
@@ -314,6 +313,7 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     if (floatGiven)
         bits = floatBits;
 
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
     options.input = cwd.getChildFile (positional[0]);
     options.output = cwd.getChildFile (positional[1]);
 

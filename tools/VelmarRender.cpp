@@ -98,12 +98,11 @@ int main (int argc, char* argv[])
             bar.show (fraction);
     };
 
+    const auto warn = [] (const juce::String& warning)
+    { std::cerr << "velmar-render: warning: " << warning << std::endl; };
     std::string analysis;
     const auto result = options.analyse ? analyseFile (options.input, monitor, analysis)
-                                        : renderToFile (options, monitor,
-                                                        [] (const juce::String& warning) {
-        std::cerr << "velmar-render: warning: " << warning << std::endl;
-                                          });
+                                        : renderToFile (options, monitor, warn);
 
     bar.finish();
 
