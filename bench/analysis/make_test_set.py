@@ -57,7 +57,8 @@ def cases():
         out.append(Case("detuned_%s_%s%d" % (name, "m" if cents < 0 else "p", abs(cents)), base.bpm, base.meter,
                         base.tonic, base.minor, base.style, detune=cents, of=name))
     # No steady beat: chords at free moments. The analysis should say so rather than draw a grid.
-    out.append(Case("rubato_chords", 60, 4, 2, False, "rubato"))
+    out += [Case("rubato_chords", 60, 4, 2, False, "rubato"), Case("rubato_chords_minor", 60, 4, 9, True, "rubato"),
+            Case("rubato_chords_strings", 60, 4, 5, False, "rubato")]
     return out
 
 
@@ -136,7 +137,7 @@ def rubato(song, case, seconds):
 
 def compose(case, midi_path):
     song = Song(seed=case.of or case.name)
-    song.program(PIANO, 0)
+    song.program(PIANO, 48 if case.name.endswith("strings") else 0)
     song.program(BASS, 33)
     song.program(LEAD, 11 if case.style == "swing" else 73)
 
