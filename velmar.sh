@@ -23,6 +23,7 @@ PACKAGES=(
   xvfb xauth jackd2 jack-tools
   dpkg-dev file groff-base desktop-file-utils appstream shared-mime-info
   sox flac vorbis-tools lame libseccomp-dev clang-format-14
+  libqm-dsp-dev libaubio-dev fluidsynth fluid-soundfont-gm python3 python3-mir-eval
 )
 
 install_missing_packages() {
@@ -50,7 +51,7 @@ configure_and_build() {
 }
 
 source_files() {
-  git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null || find engine playback ui app tools tests bench fuzz -name '*.cpp' -o -name '*.h'
+  git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null || find engine analysis playback ui app tools tests bench fuzz -name '*.cpp' -o -name '*.h'
 }
 
 # Fast, before any build: a file that differs from .clang-format fails the run and names itself.

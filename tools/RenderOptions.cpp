@@ -208,6 +208,24 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
     known = false;
     return juce::Result::ok();
 }
+
+// --analyse reads one file and writes nothing: of the other options only --quiet applies.
+juce::Result parseAnalyseOptions (const juce::StringArray& arguments, const juce::StringArray& positional,
+                                  RenderOptions& options)
+{
+    for (const auto& argument : arguments)
+        if (argument.startsWith ("--") && argument != "--analyse" && argument != "--quiet")
+            return fail (argument, "cannot be combined with --analyse");
+
+    if (positional.isEmpty())
+        return juce::Result::fail ("--analyse needs an INPUT file (see --help)");
+
+    if (positional.size() > 1)
+        return fail (positional[1], "unexpected argument; --analyse takes only INPUT");
+
+    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    return juce::Result::ok();
+}
 } // namespace
 
 juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptions& options)
@@ -234,6 +252,8 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             floatGiven = true;
         else if (argument == "--quiet")
             options.quiet = true;
+        else if (argument == "--analyse")
+            options.analyse = true;
         else if (argument == "--naturalise")
             naturalise = true;
         else
@@ -259,6 +279,9 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
 
     if (options.help)
         return juce::Result::ok();
+
+    if (options.analyse)
+        return parseAnalyseOptions (arguments, positional, options);
 
     if (positional.size() < 2)
         return juce::Result::fail ("needs an INPUT file and an OUTPUT file (see --help)");
@@ -309,6 +332,7 @@ juce::String renderUsage()
     const auto rates = "(" + juce::String (lowestRate) + " ... " + juce::String (highestRate) + ")";
 
     return "usage: velmar-render INPUT OUTPUT [options]\n"
+           "       velmar-render --analyse INPUT [--quiet]\n"
            "\n"
            "Renders the play range of INPUT once through configurations A and B and their mix,\n"
            "exactly as the program's \"save output\" does, and writes OUTPUT in the format that its\n"
@@ -340,6 +364,9 @@ juce::String renderUsage()
              "  --quality Q      FLAC: compression level 1 ... 8 (default 5; the same samples, a smaller\n"
              "                   file at higher levels); Ogg Vorbis: quality 0 ... 10 (default 6, about\n"
              "                   192 kbit/s for stereo)\n"
+             "  --analyse        instead of rendering, print INPUT's tempo, beats, bars (downbeats and\n"
+             "                   beats per bar), key and tuning in cents against A = 440 Hz as JSON;\n"
+             "                   null where none was found (no steady beat, no pitched sound)\n"
              "  --quiet          no progress bar\n"
              "  --help           show this text\n"
              "\n"

@@ -27,6 +27,7 @@ struct RenderOptions
     juce::String loopName;
 
     OutputSettings outputSettings; // sample size and quality; the format follows the extension
+    bool analyse = false;          // --analyse: print the music analysis of INPUT; no OUTPUT
     bool quiet = false;
     bool help = false;
 };

@@ -1,5 +1,6 @@
 // velmar-render: the program's offline render without a window, for batch work and measuring.
 
+#include "FileAnalysis.h"
 #include "FileRender.h"
 
 #include <csignal>
@@ -12,6 +13,11 @@ namespace
 class ProgressBar
 {
 public:
+    explicit ProgressBar (std::string doingWhat)
+        : label (std::move (doingWhat))
+    {
+    }
+
     void show (double fraction)
     {
         const auto percent = juce::roundToInt (fraction * 100.0);
@@ -22,7 +28,7 @@ public:
         shownPercent = percent;
         constexpr int width = 40;
         const auto filled = percent * width / 100;
-        std::cerr << "\rrendering [" << std::string ((size_t) filled, '#')
+        std::cerr << "\r" << label << " [" << std::string ((size_t) filled, '#')
                   << std::string ((size_t) (width - filled), ' ') << "] " << percent << "%" << std::flush;
     }
 
@@ -33,6 +39,7 @@ public:
     }
 
 private:
+    const std::string label;
     int shownPercent = -1;
 };
 
@@ -80,7 +87,7 @@ int main (int argc, char* argv[])
 
     // The bar is for people watching a terminal; a pipe or a log gets only errors.
     const auto showProgress = ! options.quiet && isatty (STDERR_FILENO) == 1;
-    ProgressBar bar;
+    ProgressBar bar (options.analyse ? "analysing" : "rendering");
 
     stopOnInterruption();
     ProgressMonitor monitor;
@@ -91,9 +98,11 @@ int main (int argc, char* argv[])
             bar.show (fraction);
     };
 
-    const auto result = renderToFile (options, monitor,
-                                      [] (const juce::String& warning)
-                                      { std::cerr << "velmar-render: warning: " << warning << std::endl; });
+    const auto warn = [] (const juce::String& warning)
+    { std::cerr << "velmar-render: warning: " << warning << std::endl; };
+    std::string analysis;
+    const auto result = options.analyse ? analyseFile (options.input, monitor, analysis)
+                                        : renderToFile (options, monitor, warn);
 
     bar.finish();
 
@@ -102,7 +111,9 @@ int main (int argc, char* argv[])
     // the file's.)
     if (interruption != 0 && result.failed())
     {
-        std::cerr << "velmar-render: interrupted; " << options.output.getFullPathName() << " was not written"
+        std::cerr << "velmar-render: interrupted; "
+                  << (options.analyse ? juce::String ("nothing was printed")
+                                      : options.output.getFullPathName() + " was not written")
                   << std::endl;
         return 128 + interruption;
     }
@@ -112,6 +123,9 @@ int main (int argc, char* argv[])
         std::cerr << "velmar-render: " << result.getErrorMessage() << std::endl;
         return 1;
     }
+
+    if (options.analyse)
+        std::cout << analysis << std::endl;
 
     return 0;
 }
