@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Velmar.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -13,7 +15,8 @@
 class Wave
 {
 public:
-    static constexpr int maxChannels = 8;
+    // As many channels as the engines play.
+    static constexpr int maxChannels = VelmarLimits::maxChannels;
 
     Wave() = default;
     explicit Wave (int numChannels);

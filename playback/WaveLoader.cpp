@@ -4,23 +4,16 @@
 
 WaveLoader::WaveLoader (juce::AudioFormatManager& formatManager, juce::File fileToLoad, std::optional<double> rate,
                         DecoderOptions decoderToRun, std::function<void()> finishedCallback)
-    : juce::Thread ("Velmar file loader"),
-      formats (formatManager),
+    : formats (formatManager),
       file (std::move (fileToLoad)),
       outputRate (rate),
       decoder (std::move (decoderToRun)),
-      onFinished (std::move (finishedCallback))
+      job (
+          "Velmar file loader",
+          [this] (const ProgressMonitor& monitor)
+          { return load (formats, file, outputRate, decoder, prepared, monitor); },
+          std::move (finishedCallback))
 {
-}
-
-WaveLoader::~WaveLoader()
-{
-    stopThread (-1);
-}
-
-void WaveLoader::start()
-{
-    startThread (juce::Thread::Priority::normal);
 }
 
 double WaveLoader::rateForFile (double fileRate)
@@ -67,17 +60,4 @@ juce::Result WaveLoader::prepare (DecodedStream& stream, std::optional<double> o
         return decoded;
 
     return prepareEngines (prepared);
-}
-
-void WaveLoader::run()
-{
-    ProgressMonitor monitor;
-    monitor.progress = [this] (double fraction) { progress = fraction; };
-    monitor.shouldStop = [this] { return threadShouldExit(); };
-
-    result = load (formats, file, outputRate, decoder, prepared, monitor);
-    finished.store (true, std::memory_order_release);
-
-    if (onFinished)
-        onFinished();
 }

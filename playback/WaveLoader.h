@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundJob.h"
 #include "ChildDecodedStream.h"
 #include "DecodedStream.h"
 #include "ProgressMonitor.h"
@@ -16,7 +17,7 @@
 // Threads: constructed, started, cancelled and destroyed on one thread (the message thread in the
 // app). The loading thread alone touches the outcome until isFinished() turns true; it then calls
 // onFinished (on the loading thread) and never touches anything again.
-class WaveLoader final : private juce::Thread
+class WaveLoader final
 {
 public:
     // outputRate: the rate to load at; without one, the file's own rate when the engine runs at
@@ -24,19 +25,18 @@ public:
     WaveLoader (juce::AudioFormatManager& formats, juce::File file, std::optional<double> outputRate,
                 DecoderOptions decoder, std::function<void()> onFinished);
 
-    // Cancels a load still running and waits for its thread.
-    ~WaveLoader() override;
+    // Destroying the loader cancels a load still running and waits for its thread.
 
-    void start();
-    void cancel() noexcept { signalThreadShouldExit(); }
+    void start() { job.start(); }
+    void cancel() noexcept { job.cancel(); }
 
     const juce::File& getFile() const noexcept { return file; }
-    double getProgress() const noexcept { return progress.load(); }
-    bool isFinished() const noexcept { return finished.load (std::memory_order_acquire); }
+    double getProgress() const noexcept { return job.getProgress(); }
+    bool isFinished() const noexcept { return job.isFinished(); }
 
     // Valid once isFinished(): whether the file loaded (or why not, or cancelledReason), and what
     // it loaded into.
-    const juce::Result& getResult() const noexcept { return result; }
+    const juce::Result& getResult() const noexcept { return job.getResult(); }
     PreparedWave& getPreparedWave() noexcept { return prepared; }
 
     // The load itself, on the calling thread: what the loading thread runs and what tools without
@@ -55,18 +55,12 @@ public:
     static constexpr double fallbackRate = 48000.0;
 
 private:
-    void run() override;
-
     juce::AudioFormatManager& formats;
     const juce::File file;
     const std::optional<double> outputRate;
     const DecoderOptions decoder;
-    const std::function<void()> onFinished;
-
-    std::atomic<double> progress { 0.0 };
-    std::atomic<bool> finished { false };
-    juce::Result result { juce::Result::ok() };
     PreparedWave prepared;
+    BackgroundJob job; // last: its thread stops before what it loads into goes
 
     JUCE_DECLARE_NON_COPYABLE (WaveLoader)
 };

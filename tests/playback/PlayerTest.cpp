@@ -121,8 +121,9 @@ TEST_F (PlayerTest, ASecondLoadReplacesOneStillRunning)
     player.load (tone ("long.wav", 60.0));
     player.load (tone ("short.wav", 0.25));
 
+    // The replaced load's thread is gone before the second starts, so anything it could still
+    // report would have come before the second's report.
     ASSERT_TRUE (reports.waitFor ("loaded short.wav"));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_FALSE (reports.events.contains ("loaded long.wav"));
     EXPECT_EQ (player.getCurrentFile().getFileName(), "short.wav");
     EXPECT_EQ (player.getLength(), 12000);
