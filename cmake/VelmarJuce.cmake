@@ -16,6 +16,7 @@ target_link_libraries(velmar_juce
         juce::juce_data_structures
         juce::juce_graphics
         juce::juce_gui_basics
+        juce::juce_gui_extra
         juce::juce_audio_basics
         juce::juce_audio_devices
         juce::juce_audio_formats
@@ -36,6 +37,7 @@ target_compile_definitions(velmar_juce
         JUCE_INCLUDE_OGGVORBIS_CODE=0
         JUCE_ALSA=1
         JUCE_JACK=1
+        JUCE_JACK_CLIENT_NAME="Velmar"
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_MODAL_LOOPS_PERMITTED=1

@@ -217,6 +217,14 @@ void Player::setRangeEnd (juce::int64 sample)
         adapter.setRangeEnd (sample);
 }
 
+void Player::setRangeStart (juce::int64 sample)
+{
+    const juce::ScopedLock sl (callbackLock);
+
+    if (! adapterRendering)
+        adapter.setRangeStart (sample);
+}
+
 void Player::setPitch (int configuration, float semitones)
 {
     (configuration == 0 ? adapter.pitchA : adapter.pitchB) = semitones;
@@ -225,6 +233,16 @@ void Player::setPitch (int configuration, float semitones)
 void Player::setFormant (int configuration, float semitones)
 {
     (configuration == 0 ? adapter.formantA : adapter.formantB) = semitones;
+}
+
+float Player::getPitch (int configuration) const noexcept
+{
+    return (configuration == 0 ? adapter.pitchA : adapter.pitchB).load();
+}
+
+float Player::getFormant (int configuration) const noexcept
+{
+    return (configuration == 0 ? adapter.formantA : adapter.formantB).load();
 }
 
 void Player::setSpeedControl (float control)
@@ -248,7 +266,7 @@ bool Player::isCurrentFile (const juce::File& file) const
            || file.getFileIdentifier() == currentFile.getFileIdentifier();
 }
 
-juce::Result Player::refuseCurrentFile (const juce::File& file) const
+juce::Result Player::checkNotCurrentFile (const juce::File& file) const
 {
     if (! isCurrentFile (file))
         return juce::Result::ok();
@@ -263,7 +281,7 @@ juce::Result Player::startStream (const juce::File& file)
     if (! hasWave() || isStreaming() || isRendering())
         return juce::Result::fail ("nothing to record");
 
-    if (const auto refused = refuseCurrentFile (file); refused.failed())
+    if (const auto refused = checkNotCurrentFile (file); refused.failed())
         return refused;
 
     // The file takes the device's blocks, so it runs at the device's rate.
@@ -309,7 +327,7 @@ std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, co
         return nullptr;
     }
 
-    if (result = refuseCurrentFile (file); result.failed())
+    if (result = checkNotCurrentFile (file); result.failed())
         return nullptr;
 
     // The engines run at the wave's rate, which is the device's unless a reload at a new device

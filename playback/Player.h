@@ -104,15 +104,21 @@ public:
     void setPaused (bool shouldPause);
     bool isPaused() const noexcept { return adapter.paused.load() || pendingHalt.load() == Halt::pause; }
     void setFreeze (bool shouldFreeze);
+    bool isFrozen() const noexcept { return adapter.freeze.load(); }
     void setLooping (bool shouldLoop);
+    bool isLooping() const noexcept { return adapter.loop.load(); }
 
     // The play range and the position, in samples of the wave. While stopped the first sets the
     // range start; while running it seeks both engines.
     void setStartOrSeek (juce::int64 sample);
     void setRangeEnd (juce::int64 sample);
+    // Moves the range start in any state without seeking (a nudge of its edge).
+    void setRangeStart (juce::int64 sample);
     juce::int64 getRangeStart() const noexcept { return adapter.rangeStart.load(); }
     juce::int64 getRangeEnd() const noexcept { return adapter.rangeEnd.load(); }
     juce::int64 getPlayPosition() const noexcept { return adapter.reportedPosition.load(); }
+    // Where engine A reads the wave next: the play position before the engines' latency.
+    juce::int64 getReadPosition() const noexcept { return adapter.feedA.position.load(); }
 
     // Moves the whole play range in any state; a running transport starts again from the new
     // range's boundary (a jump to a named loop).
@@ -130,6 +136,10 @@ public:
     void setFormant (int configuration, float semitones);
     void setSpeedControl (float control);
     void setMix (float amount);
+    float getPitch (int configuration) const noexcept;
+    float getFormant (int configuration) const noexcept;
+    float getSpeedControl() const noexcept { return adapter.speedControl.load(); }
+    float getMix() const noexcept { return adapter.mixAmount.load(); }
 
     // The live stream: every block heard from now on, while playing, into a WAV file at the
     // device rate. It closes by itself when playback stops. Neither the stream nor a render
@@ -137,6 +147,10 @@ public:
     juce::Result startStream (const juce::File& file);
     void stopStream();
     bool isStreaming() const noexcept { return recorder.isOpen(); }
+
+    // Fails, with a reason fit to show the user, when `file` is the file being played (also
+    // under another name): writing to it would destroy the user's original.
+    juce::Result checkNotCurrentFile (const juce::File& file) const;
 
     // The offline render of the play range. startRender stops playback and renders on the render
     // thread; renderFinished follows. renderNow renders on the calling thread, for tools.
@@ -159,7 +173,6 @@ private:
     void handleAsyncUpdate() override;
 
     bool isCurrentFile (const juce::File& file) const;
-    juce::Result refuseCurrentFile (const juce::File& file) const;
     void startLoading (const juce::File& file);
     void finishLoading();
     void install (PreparedWave& prepared, const juce::File& file);

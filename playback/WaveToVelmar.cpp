@@ -203,6 +203,17 @@ void WaveToVelmar::setRangeEnd (juce::int64 sample)
             rangeEnd.store (end, relaxed);
 }
 
+void WaveToVelmar::setRangeStart (juce::int64 sample)
+{
+    const auto length = getLength();
+
+    if (length < 1)
+        return;
+
+    rangeStart.store (juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, rangeEnd.load (relaxed) - 1), sample),
+                      relaxed);
+}
+
 float WaveToVelmar::speedPercentForControl (float control)
 {
     const auto speed = playbackSpeedForControl (control);

@@ -81,6 +81,8 @@ public:
     void setTransportState (TransportState newState);
     void setStartOrSeek (juce::int64 sample);
     void setRangeEnd (juce::int64 sample);
+    // The range start in any state; the read positions stay where they are.
+    void setRangeStart (juce::int64 sample);
 
     // Real-time: must not allocate or lock. Fills the block with the mix of both engines.
     void renderNextBlock (const juce::AudioSourceChannelInfo& block);

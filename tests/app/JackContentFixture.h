@@ -57,7 +57,8 @@ protected:
     {
         const auto start = capture->getNumFramesRecorded();
         const auto target = start + (int) (seconds * rate);
-        pumpUntil ([&] { return capture->getNumFramesRecorded() >= target; }, (int) (seconds * 1000.0) + 3000);
+        MessageLoop::waitUntil ([&] { return capture->getNumFramesRecorded() >= target; },
+                                (int) (seconds * 1000.0) + 3000);
         return start;
     }
 
