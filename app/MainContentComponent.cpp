@@ -19,22 +19,20 @@ juce::File fileForPath (const juce::String& path)
 MainContentComponent::MainContentComponent (juce::File settingsFolder)
     : persistence (std::move (settingsFolder)),
       keys (commands, TransportPanel::playCommand),
-      transport ({ player, commands, history, properties, {}, {} },
-                 { [this] { return deviceManager.getCurrentAudioDevice() != nullptr; },
-                   [this] { closeSettingsWindows(); }, audioSettingsCommand }),
-      configurations ({ player, commands, history, properties, {}, {} }, resetCommand),
-      speed ({ player, commands, history, properties, {}, {} }),
-      overview ({ player, commands, history, properties, {}, {} }),
-      output ({ player, commands, history, properties, {}, {} }, [this] { closeSettingsWindows(); }),
-      practice ({ player, commands, history, properties,
-                  [this] (const juce::String& line)
-                  {
-    if (line.isNotEmpty())
-        overview.getOverlay().showNotice (line);
-                 },
-                  [this] (juce::Component& window) { keys.attachTo (window); } },
-                overview, persistence.getFolder(),
-                { [this] { return captureSound(); }, [this] (const SoundSettings& s) { showSound (s); } })
+      transport (panelContext(), { [this] { return deviceManager.getCurrentAudioDevice() != nullptr; },
+                                   [this] { closeSettingsWindows(); }, audioSettingsCommand }),
+      configurations (panelContext(), resetCommand),
+      speed (panelContext()),
+      overview (panelContext()),
+      output (panelContext(), [this] { closeSettingsWindows(); }),
+      practice (panelContext(), overview, persistence.getFolder(),
+                { [this] { return captureSound(); }, [this] (const SoundSettings& s) { showSound (s); } }),
+      keysAndMidi (commands, keys, deviceManager, persistence.getFolder(), midiTargets(),
+                   [this] (int id, float proportion)
+                   {
+    configurations.showValue (id, proportion);
+    speed.showValue (id, proportion);
+      })
 {
     setSize (1000, 512);
     setAudioChannels (0, 2, persistence.loadDeviceSettings().get());
@@ -47,6 +45,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
     speed.setNextCommandTarget (&overview);
     overview.setNextCommandTarget (&output);
     output.setNextCommandTarget (&practice);
+    practice.setNextCommandTarget (&keysAndMidi);
 
     for (auto* panel :
          std::initializer_list<juce::Component*> { &overview, &speed, &configurations, &transport, &output, &practice })
@@ -54,9 +53,11 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
 
     commands.registerAllCommandsForTarget (this);
 
-    for (auto* target : std::initializer_list<juce::ApplicationCommandTarget*> { &transport, &configurations, &speed,
-                                                                                 &overview, &output, &practice })
+    for (auto* target : std::initializer_list<juce::ApplicationCommandTarget*> {
+             &transport, &configurations, &speed, &overview, &output, &practice, &keysAndMidi })
         commands.registerAllCommandsForTarget (target);
+
+    keysAndMidi.load();
 
     // Commands go to this window's panels whichever window has the focus.
     commands.setFirstCommandTarget (this);
@@ -238,6 +239,63 @@ int MainContentComponent::getNumOpenSettingsWindows() const
             ++open;
 
     return open;
+}
+
+PanelContext MainContentComponent::panelContext()
+{
+    return { player,
+             commands,
+             history,
+             properties,
+             [this] (const juce::String& line)
+             {
+        if (line.isNotEmpty())
+            overview.getOverlay().showNotice (line);
+            },
+             [this] (juce::Component& window) { keys.attachTo (window); } };
+}
+
+std::vector<MidiRouter::Target> MainContentComponent::midiTargets()
+{
+    using Request = Player::Request;
+    using Kind = MidiRouter::Kind;
+    const auto continuous = [] (int id, std::function<void (float)> set) {
+        return MidiRouter::Target { id, Kind::continuous, std::move (set), {} };
+    };
+    const auto press = [] (int id, std::function<void (bool)> act) {
+        return MidiRouter::Target { id, Kind::press, {}, std::move (act) };
+    };
+
+    return {
+        press (TransportPanel::playCommand,
+               [this] (bool pressed)
+               {
+        if (keys.isHoldingToPlay())
+            player.requestFromAnyThread (pressed ? Request::play : Request::pause);
+        else if (pressed)
+            player.requestFromAnyThread (Request::toggle);
+        }),
+        press (TransportPanel::pauseCommand,
+               [this] (bool pressed)
+               {
+        if (pressed)
+            player.requestFromAnyThread (player.isPaused() ? Request::play : Request::pause);
+        }),
+        press (TransportPanel::stopCommand,
+               [this] (bool pressed)
+               {
+        if (pressed)
+            player.requestFromAnyThread (Request::stop);
+        }),
+        continuous (ConfigurationPanel::pitchControlCommand, [this] (float p)
+                    { configurations.applyFromAnyThread (ConfigurationPanel::pitchControlCommand, p); }),
+        continuous (ConfigurationPanel::formantControlCommand, [this] (float p)
+                    { configurations.applyFromAnyThread (ConfigurationPanel::formantControlCommand, p); }),
+        continuous (ConfigurationPanel::mixControlCommand,
+                    [this] (float p) { configurations.applyFromAnyThread (ConfigurationPanel::mixControlCommand, p); }),
+        continuous (SpeedPanel::speedControlCommand,
+                    [this] (float p) { speed.applyFromAnyThread (SpeedPanel::speedControlCommand, p); }),
+        };
 }
 
 SoundSettings MainContentComponent::captureSound() const

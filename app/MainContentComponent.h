@@ -6,6 +6,7 @@
 #include "CommandKeys.h"
 #include "ConfigurationPanel.h"
 #include "EditHistory.h"
+#include "KeysAndMidi.h"
 #include "OutputPanel.h"
 #include "OverviewPanel.h"
 #include "Persistence.h"
@@ -72,12 +73,17 @@ public:
     OverviewPanel& getOverview() noexcept { return overview; }
     OutputPanel& getOutput() noexcept { return output; }
     PracticeBar& getPractice() noexcept { return practice; }
+    KeysAndMidi& getKeysAndMidi() noexcept { return keysAndMidi; }
     EditHistory& getHistory() noexcept { return history; }
 
 private:
     void parentHierarchyChanged() override;
     SoundSettings captureSound() const;
     void showSound (const SoundSettings& sound);
+    // What every panel is given.
+    PanelContext panelContext();
+    // What each MIDI-driven command does on the thread that receives the message.
+    std::vector<MidiRouter::Target> midiTargets();
 
     Player player;
     Persistence persistence;
@@ -94,6 +100,7 @@ private:
     OverviewPanel overview;
     OutputPanel output;
     PracticeBar practice;
+    KeysAndMidi keysAndMidi;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)

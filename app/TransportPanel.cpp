@@ -165,9 +165,9 @@ void TransportPanel::playOrFinish()
         return;
     }
 
-    // Finishing lets the engines' tails play out before the player stops by itself.
+    // The sound fades out over a few milliseconds and stops there.
     setFreeze (false);
-    player.finish();
+    player.stop();
 }
 
 void TransportPanel::holdPlay (bool isDown)

@@ -3,16 +3,19 @@
 Player::Player()
 {
     formatManager.registerBasicFormats();
-    adapter.addChangeListener (this);
+
+    // Tools without a message loop have nobody to tell.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (transportPollMs);
 }
 
 Player::~Player()
 {
+    stopTimer();
     cancelPendingUpdate();
     loader.reset();
     renderJob.reset();
     recorder.close();
-    adapter.removeChangeListener (this);
 }
 
 //==============================================================================
@@ -80,6 +83,7 @@ void Player::install (PreparedWave& prepared, const juce::File& file)
 
     // `prepared` now holds the previous wave and engines, freed by the caller outside the lock.
     currentFile = file;
+    reportTransport();
 }
 
 void Player::setOutputSampleRate (double sampleRate)
@@ -90,7 +94,7 @@ void Player::setOutputSampleRate (double sampleRate)
 //==============================================================================
 Player::TransportState Player::getState() const noexcept
 {
-    return pendingHalt.load() == Halt::stop ? WaveToVelmar::stopped : adapter.state.load();
+    return pendingHalt.load() == Halt::stop ? WaveToVelmar::stopped : adapter.getState();
 }
 
 void Player::play()
@@ -106,6 +110,8 @@ void Player::play()
 
     passes.beginRun();
     adapter.setTransportState (WaveToVelmar::playing);
+    fadeInUnlessTraining();
+    reportTransport();
 }
 
 void Player::finish()
@@ -114,12 +120,15 @@ void Player::finish()
 
     if (! isRendering())
         adapter.setTransportState (WaveToVelmar::finishing);
+
+    reportTransport();
 }
 
 void Player::stop()
 {
     passes.endRun();
     requestHalt (Halt::stop);
+    reportTransport();
 }
 
 void Player::setPaused (bool shouldPause)
@@ -127,13 +136,15 @@ void Player::setPaused (bool shouldPause)
     if (shouldPause)
     {
         requestHalt (Halt::pause);
+        reportTransport();
         return;
     }
 
     // A pause that has not yet faded out is simply called off.
     auto pausing = Halt::pause;
     pendingHalt.compare_exchange_strong (pausing, Halt::none);
-    adapter.paused = false;
+    adapter.setPaused (false);
+    reportTransport();
 }
 
 bool Player::isDeviceCallingBack() const noexcept
@@ -146,7 +157,7 @@ bool Player::isDeviceCallingBack() const noexcept
 
 bool Player::isSounding() const noexcept
 {
-    return adapter.state.load() != WaveToVelmar::stopped && ! adapter.paused.load() && adapter.getLength() > 0;
+    return adapter.getState() != WaveToVelmar::stopped && ! adapter.isPaused() && adapter.getLength() > 0;
 }
 
 void Player::requestHalt (Halt halt)
@@ -173,21 +184,28 @@ void Player::applyHalt (Halt halt)
 {
     switch (halt)
     {
-        case Halt::pause: adapter.paused = true; break;
+        case Halt::pause: adapter.setPaused (true); break;
         case Halt::stop: adapter.setTransportState (WaveToVelmar::stopped); break;
         case Halt::seek: adapter.setStartOrSeek (pendingSeek.load()); break;
+        case Halt::jump:
+            adapter.setTransportState (WaveToVelmar::stopped);
+            adapter.setStartOrSeek (pendingJumpStart.load());
+            adapter.setRangeEnd (pendingJumpEnd.load());
+            passes.beginRun();
+            adapter.setTransportState (WaveToVelmar::playing);
+            break;
         case Halt::none: break;
     }
 }
 
 void Player::setFreeze (bool shouldFreeze)
 {
-    adapter.freeze = shouldFreeze;
+    adapter.setFreeze (shouldFreeze);
 }
 
 void Player::setLooping (bool shouldLoop)
 {
-    adapter.loop = shouldLoop;
+    adapter.setLooping (shouldLoop);
     passes.setLoopWanted (shouldLoop);
 }
 
@@ -227,32 +245,32 @@ void Player::setRangeStart (juce::int64 sample)
 
 void Player::setPitch (int configuration, float semitones)
 {
-    (configuration == 0 ? adapter.pitchA : adapter.pitchB) = semitones;
+    adapter.setPitch (configuration, semitones);
 }
 
 void Player::setFormant (int configuration, float semitones)
 {
-    (configuration == 0 ? adapter.formantA : adapter.formantB) = semitones;
+    adapter.setFormant (configuration, semitones);
 }
 
 float Player::getPitch (int configuration) const noexcept
 {
-    return (configuration == 0 ? adapter.pitchA : adapter.pitchB).load();
+    return adapter.getPitch (configuration);
 }
 
 float Player::getFormant (int configuration) const noexcept
 {
-    return (configuration == 0 ? adapter.formantA : adapter.formantB).load();
+    return adapter.getFormant (configuration);
 }
 
 void Player::setSpeedControl (float control)
 {
-    adapter.speedControl = control;
+    adapter.setSpeedControl (control);
 }
 
 void Player::setMix (float amount)
 {
-    adapter.mixAmount = amount;
+    adapter.setMix (amount);
 }
 
 //==============================================================================
@@ -385,6 +403,10 @@ void Player::finishRendering()
     finished.reset();
 
     handOverAdapter (false);
+
+    // The render started and stopped the adapter on its own thread; that was not the live
+    // transport, which is stopped as before.
+    reportedChanges = adapter.getTransportChanges();
     listeners.call ([&] (Listener& l) { l.renderFinished (file, result); });
     listeners.call ([] (Listener& l) { l.transportChanged(); });
 }
@@ -459,6 +481,8 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         return false;
     }
 
+    takeRequest();
+
     if (! isSounding())
     {
         // Nothing is heard, so a halt still waiting has nothing to fade.
@@ -467,7 +491,7 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         return false;
     }
 
-    if (adapter.engineA == nullptr)
+    if (adapter.getEngine (0) == nullptr)
         return false;
 
     passes.renderBlock (adapter, block);
@@ -488,14 +512,64 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 }
 
 //==============================================================================
-void Player::changeListenerCallback (juce::ChangeBroadcaster*)
+void Player::fadeInUnlessTraining() noexcept
+{
+    // The trainer's count-in and passes start on their exact samples, from silence already.
+    if (! passes.getProgress().installed)
+        ramp.startFadeIn();
+}
+
+void Player::takeRequest() noexcept
+{
+    const auto request = anyThreadRequest.exchange (Request::none);
+
+    if (request == Request::none || adapter.getLength() == 0)
+        return;
+
+    const auto stopped = adapter.getState() == WaveToVelmar::stopped;
+    const auto paused = adapter.isPaused() || pendingHalt.load() == Halt::pause;
+    const auto wantsSound = request == Request::play || (request == Request::toggle && (stopped || paused));
+
+    if (wantsSound)
+    {
+        if (stopped)
+        {
+            passes.beginRun();
+            adapter.setTransportState (WaveToVelmar::playing);
+        }
+
+        pendingHalt.store (Halt::none);
+        adapter.setPaused (false);
+        fadeInUnlessTraining();
+        return;
+    }
+
+    // The halts fade this block out before they take hold, as the message thread's do.
+    if (request == Request::pause && ! stopped)
+        pendingHalt.store (Halt::pause);
+    else if (request == Request::stop || request == Request::toggle)
+        pendingHalt.store (Halt::stop);
+}
+
+void Player::reportTransport()
 {
     // A render starts and stops the adapter on its own thread; that is not the live transport.
     if (isRendering())
         return;
 
-    // A stream covers one run of playback: it ends when playback stops (or pauses).
-    if (getState() == WaveToVelmar::stopped || isPaused())
+    const auto changes = adapter.getTransportChanges();
+    const auto paused = isPaused();
+
+    if (changes == reportedChanges && paused == reportedPaused)
+        return;
+
+    const auto stateChanged = changes != reportedChanges;
+    reportedChanges = changes;
+    reportedPaused = paused;
+
+    // A stream covers one run of playback: it ends when playback stops, or when the transport
+    // changes under a pause; a pause alone leaves it waiting for the resume.
+    if (getState() == WaveToVelmar::stopped || (stateChanged && paused))
         stopStream();
 
     listeners.call ([] (Listener& l) { l.transportChanged(); });

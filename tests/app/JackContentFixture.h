@@ -42,7 +42,7 @@ protected:
 
         capture = std::make_unique<JackCapture> (server->getName(), 2, captureSeconds);
         ASSERT_TRUE (capture->isOpen());
-        ASSERT_TRUE (capture->connectFrom ("JUCEJack:out_"));
+        ASSERT_TRUE (capture->connectFrom ("Velmar:out_"));
     }
 
     void TearDown() override

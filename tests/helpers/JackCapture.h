@@ -18,7 +18,7 @@ public:
     JackCapture (const juce::String& serverName, int numChannels, double maxSeconds);
     ~JackCapture();
 
-    // Connects output port i of the matching ports (e.g. "JUCEJack:out_") to input i.
+    // Connects output port i of the matching ports (e.g. "Velmar:out_") to input i.
     bool connectFrom (const juce::String& sourcePortPrefix);
 
     bool isOpen() const noexcept { return client != nullptr; }
