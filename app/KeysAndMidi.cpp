@@ -200,33 +200,36 @@ void KeysAndMidi::load()
 
     // The stored key changes, each checked before it is taken: a command this version does not
     // have, a key that cannot be pressed, or one that another command already has, is skipped.
+    // Removals first, so that a key moved from one command to another is free when it is added.
     if (auto* keyChanges = document->getChildByName ("KEYMAPPINGS"))
     {
-        for (auto* change : keyChanges->getChildIterator())
+        for (const auto* tag : { "UNMAPPING", "MAPPING" })
         {
-            const auto id = change->getStringAttribute ("commandId").getHexValue32();
-            const auto keyPress = juce::KeyPress::createFromDescription (change->getStringAttribute ("key"));
-            const auto known = commands.getCommandForID (id) != nullptr;
-
-            if (! known || ! keyPress.isValid())
+            for (auto* change : keyChanges->getChildWithTagNameIterator (tag))
             {
-                skipped.add (change->getStringAttribute ("key") + " for " + change->getStringAttribute ("commandId"));
-                continue;
-            }
+                const auto id = change->getStringAttribute ("commandId").getHexValue32();
+                const auto keyPress = juce::KeyPress::createFromDescription (change->getStringAttribute ("key"));
 
-            if (change->hasTagName ("UNMAPPING"))
-            {
-                mappings.removeKeyPress (keyPress);
-                continue;
-            }
+                if (commands.getCommandForID (id) == nullptr || ! keyPress.isValid())
+                {
+                    skipped.add (change->getStringAttribute ("key") + " for " + change->getStringAttribute ("commandId"));
+                    continue;
+                }
 
-            if (const auto owner = mappings.findCommandForKeyPress (keyPress); owner != 0 && owner != id)
-            {
-                skipped.add (keyPress.getTextDescription() + " (already " + commands.getNameOfCommand (owner) + ")");
-                continue;
-            }
+                if (change->hasTagName ("UNMAPPING"))
+                {
+                    mappings.removeKeyPress (keyPress);
+                    continue;
+                }
 
-            mappings.addKeyPress (id, keyPress);
+                if (const auto owner = mappings.findCommandForKeyPress (keyPress); owner != 0 && owner != id)
+                {
+                    skipped.add (keyPress.getTextDescription() + " (already " + commands.getNameOfCommand (owner) + ")");
+                    continue;
+                }
+
+                mappings.addKeyPress (id, keyPress);
+            }
         }
     }
 

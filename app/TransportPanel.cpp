@@ -123,7 +123,7 @@ bool TransportPanel::perform (const InvocationInfo& info)
     {
         case openFileCommand: openFileFromChooser(); return true;
         case playCommand:
-            if (holdToPlay && fromKeyOrPedal)
+            if (fromKeyOrPedal && device.holdingToPlay())
                 holdPlay (info.isKeyDown);
             else
                 playOrFinish();

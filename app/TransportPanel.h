@@ -27,13 +27,15 @@ public:
         freezeCommand,
     };
 
-    // What the panel needs of the window around it: whether an output device runs, and closing
-    // the device windows, which cannot change the device under a running transport.
+    // What the panel needs of the window around it: whether an output device runs, closing the
+    // device windows (which cannot change the device under a running transport), and whether the
+    // play key is to play only while held.
     struct Device
     {
         std::function<bool()> isOpen;
         std::function<void()> closeWindows;
         juce::CommandID settingsCommand;
+        std::function<bool()> holdingToPlay;
     };
 
     TransportPanel (PanelContext context, Device device);
@@ -43,9 +45,6 @@ public:
     // loaded gets an alert and leaves the previous one in place.
     void openFile (const juce::File& file);
     bool canOpen (const juce::File& file) const;
-
-    // With it on, the play key (or a pedal bound to play) plays while held and pauses when let go.
-    void setHoldToPlay (bool shouldHold) noexcept { holdToPlay = shouldHold; }
 
     // The loop switch, as a session stores and restores it.
     bool isLooping() const { return loopButton.getToggleState(); }
@@ -86,7 +85,6 @@ private:
     Device device;
     juce::ApplicationCommandTarget* next = nullptr;
     std::vector<CommandSpec> specs;
-    bool holdToPlay = false;
     int blinkCount = 0;
 
     juce::TextButton openButton { "open" };

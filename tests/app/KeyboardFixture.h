@@ -101,7 +101,8 @@ protected:
 
     void postKey (KeySym key, bool down)
     {
-        const auto window = (Window) (juce::pointer_sized_uint) content->getWindowHandle();
+        const auto window = targetWindow != 0 ? targetWindow
+                                              : (Window) (juce::pointer_sized_uint) content->getWindowHandle();
 
         XKeyEvent event {};
         event.type = down ? KeyPress : KeyRelease;
@@ -153,5 +154,6 @@ protected:
     Display* display = nullptr;
     Time eventTime = CurrentTime;
     unsigned int heldModifiers = 0;
+    Window targetWindow = 0; // another window of the program's to press keys in; 0: the content's
     KeysSeen seen;
 };
