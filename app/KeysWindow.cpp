@@ -13,6 +13,9 @@ KeysPanel::KeysPanel (KeysAndMidi& keysAndMidi)
     for (int i = 0; i < midiCommands.size(); ++i)
         midiCommand.addItem (commands.getNameOfCommand (midiCommands[i]), i + 1);
 
+    // The editor's tree in the window's colours, its text as the rest of the program's.
+    keyEditor.setColours (Palette::windowBackground.darker (0.3f), Palette::text);
+
     midiCommand.setSelectedItemIndex (0, juce::dontSendNotification);
     midiCommand.onChange = [this] { refresh(); };
 

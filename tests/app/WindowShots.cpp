@@ -12,6 +12,7 @@
 #include "helpers/SavePng.h"
 #include "helpers/SilentDeviceType.h"
 #include "helpers/StandaloneX11.h"
+#include "KeysWindow.h"
 #include "helpers/FindComponent.h"
 #include "helpers/MessageLoop.h"
 #include "helpers/TestSignals.h"
@@ -143,6 +144,22 @@ int main (int argc, char** argv)
             // The bar glides to its value.
             MessageLoop::waitUntil ([&] { return progress.getPanel().getShownProgress() >= 0.41; }, 5000);
             ok = ok && savePng (progress.getPanel(), folder.getChildFile ("velmar-saving.png"));
+        }
+
+        // The keys and MIDI window with a sustain pedal on play and a controller on the speed.
+        auto& keysAndMidi = content.getKeysAndMidi();
+        keysAndMidi.getBindings().bind ({ MidiBindings::Source::Type::controller, 1, 64 }, TransportPanel::playCommand);
+        keysAndMidi.getBindings().bind ({ MidiBindings::Source::Type::controller, 1, 1 },
+                                        SpeedPanel::speedControlCommand);
+        keysAndMidi.showWindow();
+
+        if (auto* keysWindow = keysAndMidi.getWindow())
+        {
+            keysWindow->getPanel().refresh();
+            // The editor's tree fills its rows as the window comes up.
+            MessageLoop::waitUntil ([&] { return keysWindow->isShowing(); });
+            MessageLoop::drain();
+            ok = ok && savePng (keysWindow->getPanel(), folder.getChildFile ("velmar-keys-and-midi.png"));
         }
 
         // A device type that lists devices on any machine, so that the selector shows its lists.
