@@ -22,7 +22,7 @@ juce::String nameOf (int configuration)
 ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::CommandID resetCommand)
     : context (std::move (panelContext))
 {
-    specs = {
+    setCommands ({
         { naturaliseCommand, "Naturalise formants", "Let the formants counter the pitch", "Sound", { key ('n') } },
         { selectACommand, "Select A", "Show and edit configuration A", "Sound", { key ('q') } },
         { selectBCommand, "Select B", "Show and edit configuration B", "Sound", { key ('w') } },
@@ -66,7 +66,7 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
           "Sound",
           {},
           juce::ApplicationCommandInfo::hiddenFromKeyEditor },
-    };
+    });
 
     SliderRow::styleName (pitchLabel, "pitch");
     SliderRow::styleName (formantLabel, "formant");
@@ -118,8 +118,6 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
                                                                  &formantSlider, &naturaliseButton, &resetButton,
                                                                  &mixLabel, &mixSlider, &aButton, &bButton })
         addAndMakeVisible (child);
-
-    setInterceptsMouseClicks (false, true);
 }
 
 void ConfigurationPanel::layOutRows (juce::Rectangle<int> pitchRow, juce::Rectangle<int> formantRow, int windowWidth)
@@ -143,14 +141,8 @@ void ConfigurationPanel::layOutSelection (juce::Rectangle<int> abColumn, juce::R
     mixSlider.setBounds (mixArea);
 }
 
-void ConfigurationPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
+void ConfigurationPanel::describeState (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    CommandSpecs::appendIds (specs, commands);
-}
-
-void ConfigurationPanel::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    CommandSpecs::describe (specs, id, info);
 
     if (id == naturaliseCommand)
         info.setTicked (naturaliseButton.getToggleState());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandSpec.h"
+#include "CommandPanel.h"
 #include "PanelContext.h"
 #include "RotSlider.h"
 #include "Session.h"
@@ -16,7 +16,7 @@
 // makes the formant follow the pitch the other way. Every change lands in the configuration that
 // is selected at that moment and is one step of undo. Message thread, except
 // getSelectedConfiguration, which any thread may read.
-class ConfigurationPanel final : public juce::Component, public juce::ApplicationCommandTarget
+class ConfigurationPanel final : public CommandPanel
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -57,13 +57,10 @@ public:
     void layOutButtons (juce::Rectangle<int> naturaliseArea, juce::Rectangle<int> resetArea);
     void layOutSelection (juce::Rectangle<int> abColumn, juce::Rectangle<int> mixArea);
 
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return next; }
-    void setNextCommandTarget (juce::ApplicationCommandTarget* target) { next = target; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
 private:
+    void describeState (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     struct Configuration
     {
         double pitch = 0.0;
@@ -79,8 +76,6 @@ private:
     void sliderMoved (juce::Slider& slider);
 
     PanelContext context;
-    juce::ApplicationCommandTarget* next = nullptr;
-    std::vector<CommandSpec> specs;
 
     std::array<Configuration, 2> configs;
     int selected = 0;

@@ -34,14 +34,14 @@ OutputPanel::OutputPanel (PanelContext panelContext, std::function<void()> close
       player (context.player),
       closeWindows (std::move (closeDeviceWindows))
 {
-    specs = {
+    setCommands ({
         { saveOutputCommand,
           "Save output...",
           "Render the play range through both configurations into a WAV, AIFF, FLAC or Ogg Vorbis file",
           "File",
           { key ('s', command) } },
         { streamCommand, "Stream output...", "Record what is heard while it plays into a WAV file", "File", { key ('s') } },
-    };
+    });
 
     streamButton.onClick = [this] { context.commands.invokeDirectly (streamCommand, false); };
     saveOutputButton.onClick = [this] { context.commands.invokeDirectly (saveOutputCommand, false); };
@@ -54,7 +54,6 @@ OutputPanel::OutputPanel (PanelContext panelContext, std::function<void()> close
         addAndMakeVisible (button);
     }
 
-    setInterceptsMouseClicks (false, true);
     player.addListener (this);
 }
 
@@ -71,14 +70,8 @@ void OutputPanel::layOut (juce::Rectangle<int> column)
     saveOutputButton.setBounds (column.removeFromBottom (32).reduced (0, 4));
 }
 
-void OutputPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
+void OutputPanel::describeState (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    CommandSpecs::appendIds (specs, commands);
-}
-
-void OutputPanel::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    CommandSpecs::describe (specs, id, info);
     info.setActive (player.hasWave() && ! player.isRendering());
     info.setTicked (id == streamCommand && player.isStreaming());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandSpec.h"
+#include "CommandPanel.h"
 #include "PanelContext.h"
 #include "Player.h"
 #include "ProgressWindow.h"
@@ -10,7 +10,7 @@
 // The output: "save output" renders the play range into a file in the background behind a
 // progress window, "stream output" records what is heard while it plays. The panel shows the
 // state of both on its buttons and what went wrong in an alert. Message thread.
-class OutputPanel final : public juce::Component, public juce::ApplicationCommandTarget, private Player::Listener
+class OutputPanel final : public CommandPanel, private Player::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -31,13 +31,10 @@ public:
 
     void layOut (juce::Rectangle<int> column);
 
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return next; }
-    void setNextCommandTarget (juce::ApplicationCommandTarget* target) { next = target; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
 private:
+    void describeState (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     enum class StreamState
     {
         waiting,
@@ -59,8 +56,6 @@ private:
     PanelContext context;
     Player& player;
     std::function<void()> closeWindows;
-    juce::ApplicationCommandTarget* next = nullptr;
-    std::vector<CommandSpec> specs;
 
     juce::TextButton streamButton { "stream output" };
     juce::TextButton saveOutputButton { "save output" };

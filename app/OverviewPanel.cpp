@@ -24,7 +24,7 @@ OverviewPanel::OverviewPanel (PanelContext panelContext)
         return CommandSpec { id, name, description, "Range", { keyPress } };
     };
 
-    specs = {
+    setCommands ({
         { seekBackCommand, "Back 5 s", "Seek 5 seconds back", "Play", { key (juce::KeyPress::leftKey) } },
         { seekForwardCommand, "Forward 5 s", "Seek 5 seconds forward", "Play", { key (juce::KeyPress::rightKey) } },
         { seekBackShortCommand, "Back 1 s", "Seek 1 second back", "Play", { key (juce::KeyPress::leftKey, shift) } },
@@ -47,7 +47,7 @@ OverviewPanel::OverviewPanel (PanelContext panelContext)
               key (':', shift)),
         edge (endLaterMoreCommand, "Range end 100 ms later", "Move the end of the play range 100 ms later",
               key ('"', shift)),
-    };
+    });
 
     addAndMakeVisible (waveform);
     // Over the overview while a file loads, hidden otherwise.
@@ -65,7 +65,6 @@ OverviewPanel::OverviewPanel (PanelContext panelContext)
 
     // The overview hands its presses on to its parent; only where the controls are is the
     // window's, so everywhere else the presses fall through to the panels beneath.
-    setInterceptsMouseClicks (false, true);
     player.addListener (this);
 }
 
@@ -95,14 +94,8 @@ void OverviewPanel::layOut (juce::Rectangle<int> area)
     }
 }
 
-void OverviewPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
+void OverviewPanel::describeState (juce::CommandID, juce::ApplicationCommandInfo& info)
 {
-    CommandSpecs::appendIds (specs, commands);
-}
-
-void OverviewPanel::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    CommandSpecs::describe (specs, id, info);
     info.setActive (player.hasWave());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandSpec.h"
+#include "CommandPanel.h"
 #include "PanelContext.h"
 #include "Player.h"
 #include "ProgressPanel.h"
@@ -13,7 +13,7 @@
 // the loops and markers drawn on it, and what the mouse and the keys do to the range and the
 // position. While playing a press seeks; while stopped a press or drag marks the range. The range
 // edits are steps of undo. Message thread.
-class OverviewPanel final : public juce::Component, public juce::ApplicationCommandTarget, private Player::Listener
+class OverviewPanel final : public CommandPanel, private Player::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -57,13 +57,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
 
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return next; }
-    void setNextCommandTarget (juce::ApplicationCommandTarget* target) { next = target; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
 private:
+    void describeState (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     using Range = std::pair<juce::int64, juce::int64>;
 
     void loadStarted (const juce::File& file) override;
@@ -77,8 +74,6 @@ private:
 
     PanelContext context;
     Player& player;
-    juce::ApplicationCommandTarget* next = nullptr;
-    std::vector<CommandSpec> specs;
     std::function<juce::int64 (juce::int64, int)> snapToMarker;
     juce::String fileName;
 

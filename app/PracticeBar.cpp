@@ -22,7 +22,7 @@ PracticeBar::PracticeBar (PanelContext panelContext, OverviewPanel& overviewPane
       sessions (settingsFolder, context.properties, controls.capture, [this] { sessionEdited(); }),
       exchange (sessions, player, context.properties, controls.show, context.showNotice)
 {
-    specs = {
+    std::vector<CommandSpec> commands {
         { addLoopCommand, "Add loop", "Keep the play range as a named loop", "Practice", { key ('l', command) } },
         { addMarkerCommand, "Add marker", "A marker at the play position", "Practice", { key ('m') } },
         { nextLoopCommand, "Next loop", "Play the loop after the current one", "Practice", { key ('.') } },
@@ -41,8 +41,10 @@ PracticeBar::PracticeBar (PanelContext panelContext, OverviewPanel& overviewPane
                                              "Loop 6", "Loop 7", "Loop 8", "Loop 9" };
 
     for (int i = 0; i < 9; ++i)
-        specs.push_back (
+        commands.push_back (
             { firstLoopCommand + i, loopNames[i], "Play this loop of the list", "Practice", { key ('1' + i) } });
+
+    setCommands (std::move (commands));
 
     addLoopButton.setTooltip ("Keep the play range as a named loop; keys 1 to 9 play the loops");
     practiceButton.setTooltip ("Loops, markers, the speed trainer and session files");
@@ -55,7 +57,6 @@ PracticeBar::PracticeBar (PanelContext panelContext, OverviewPanel& overviewPane
 
     overview.setMarks ([this] { return currentMarks(); },
                        [this] (juce::int64 sample, int width) { return snapToMarker (sample, width); });
-    setInterceptsMouseClicks (false, true);
     player.addListener (this);
 }
 
@@ -72,14 +73,8 @@ void PracticeBar::layOut (juce::Rectangle<int> strip)
     practiceButton.setBounds (strip.reduced (0, 2));
 }
 
-void PracticeBar::getAllCommands (juce::Array<juce::CommandID>& commands)
+void PracticeBar::describeState (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    CommandSpecs::appendIds (specs, commands);
-}
-
-void PracticeBar::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    CommandSpecs::describe (specs, id, info);
 
     if (id == trainerCommand)
         info.setTicked (player.getTrainerProgress().installed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandSpec.h"
+#include "CommandPanel.h"
 #include "PanelContext.h"
 #include "Player.h"
 #include "PracticeWindow.h"
@@ -17,7 +17,7 @@ class OverviewPanel;
 // to loops and markers, the trainer, and export and import of the session. Loop and marker edits
 // are steps of undo. The sound controls it stores and restores with a session belong to the other
 // panels, which it reaches through the two functions it is given. Message thread.
-class PracticeBar final : public juce::Component, public juce::ApplicationCommandTarget, private Player::Listener
+class PracticeBar final : public CommandPanel, private Player::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -75,13 +75,10 @@ public:
 
     void layOut (juce::Rectangle<int> strip);
 
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return next; }
-    void setNextCommandTarget (juce::ApplicationCommandTarget* target) { next = target; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
 private:
+    void describeState (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     // The part of a session that undo restores: loops and markers.
     struct Marks
     {
@@ -106,8 +103,6 @@ private:
     Player& player;
     OverviewPanel& overview;
     SoundControls controls;
-    juce::ApplicationCommandTarget* next = nullptr;
-    std::vector<CommandSpec> specs;
 
     juce::TextButton addLoopButton { "add loop" };
     juce::TextButton practiceButton { "practice" };

@@ -16,17 +16,13 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
     : context (std::move (panelContext)),
       speedSlider (speedSliderScale())
 {
-    specs = {
+    setCommands ({
         { speedDownCommand,
           "Slower by 1 %",
           "Speed down by one percent of the original",
           "Speed",
           { key (juce::KeyPress::downKey) } },
-        { speedUpCommand,
-          "Faster by 1 %",
-          "Speed up by one percent of the original",
-          "Speed",
-          { key (juce::KeyPress::upKey) } },
+        { speedUpCommand, "Faster by 1 %", "Speed up by one percent of the original", "Speed", { key (juce::KeyPress::upKey) } },
         { speedDownMoreCommand,
           "Slower by 5 %",
           "Speed down by five percent of the original",
@@ -43,7 +39,7 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
           "Speed",
           {},
           juce::ApplicationCommandInfo::hiddenFromKeyEditor },
-    };
+    });
 
     SliderRow::styleName (speedLabel, "speed");
     speedSlider.labelSet = 0;
@@ -67,7 +63,6 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
 
     addAndMakeVisible (speedLabel);
     addAndMakeVisible (speedSlider);
-    setInterceptsMouseClicks (false, true);
     context.player.addListener (this);
 }
 
@@ -79,16 +74,6 @@ SpeedPanel::~SpeedPanel()
 void SpeedPanel::layOutRow (juce::Rectangle<int> row, int windowWidth)
 {
     SliderRow::place (speedSlider, speedLabel, row, windowWidth);
-}
-
-void SpeedPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    CommandSpecs::appendIds (specs, commands);
-}
-
-void SpeedPanel::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    CommandSpecs::describe (specs, id, info);
 }
 
 bool SpeedPanel::perform (const InvocationInfo& info)

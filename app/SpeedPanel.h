@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandSpec.h"
+#include "CommandPanel.h"
 #include "PanelContext.h"
 #include "Player.h"
 #include "TimeSlider.h"
@@ -10,7 +10,7 @@
 // The speed row: the user's speed, its nudges by a percent or five, and, while the speed trainer
 // runs, the speed of the pass that plays (the user's own speed comes back when it stops). Message
 // thread, except applyFromAnyThread.
-class SpeedPanel final : public juce::Component, public juce::ApplicationCommandTarget, private Player::Listener
+class SpeedPanel final : public CommandPanel, private Player::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -38,10 +38,6 @@ public:
 
     void layOutRow (juce::Rectangle<int> row, int windowWidth);
 
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return next; }
-    void setNextCommandTarget (juce::ApplicationCommandTarget* target) { next = target; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
 private:
@@ -50,8 +46,6 @@ private:
     void nudge (double percentagePoints);
 
     PanelContext context;
-    juce::ApplicationCommandTarget* next = nullptr;
-    std::vector<CommandSpec> specs;
     double control = 0.0; // the user's speed control, whatever the trainer plays
     bool showingTrainer = false;
 

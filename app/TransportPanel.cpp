@@ -26,14 +26,14 @@ TransportPanel::TransportPanel (PanelContext panelContext, Device deviceToUse)
       player (context.player),
       device (std::move (deviceToUse))
 {
-    specs = {
+    setCommands ({
         { openFileCommand, "Open...", "Open an audio file", "File", { key ('o'), key ('o', command) } },
         { playCommand, "Play / stop", "Start playback, or let it finish", "Play", { key (juce::KeyPress::spaceKey) } },
         { pauseCommand, "Pause", "Pause or resume playback", "Play", { key ('p') } },
         { stopCommand, "Stop", "Stop playback at once", "Play", {} },
         { loopCommand, "Loop", "Loop the play range", "Play", { key ('l') } },
         { freezeCommand, "Freeze", "Hold the moment in time", "Play", { key ('f') } },
-    };
+    });
 
     const std::pair<juce::Button*, juce::CommandID> buttons[] = {
         { &openButton, openFileCommand }, { &playButton, playCommand },     { &pauseButton, pauseCommand },
@@ -82,7 +82,6 @@ TransportPanel::TransportPanel (PanelContext panelContext, Device deviceToUse)
         addAndMakeVisible (button);
     }
 
-    setInterceptsMouseClicks (false, true);
     player.addListener (this);
     startTimer (blinkPeriodMs);
 }
@@ -97,14 +96,8 @@ void TransportPanel::layOutRow (juce::Rectangle<int> area)
     row.performLayout (area);
 }
 
-void TransportPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
+void TransportPanel::describeState (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    CommandSpecs::appendIds (specs, commands);
-}
-
-void TransportPanel::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    CommandSpecs::describe (specs, id, info);
     info.setActive (id == openFileCommand || id == loopCommand || id == freezeCommand || player.hasWave());
 
     if (id == loopCommand)

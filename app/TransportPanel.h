@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandSpec.h"
+#include "CommandPanel.h"
 #include "PanelContext.h"
 #include "Player.h"
 
@@ -11,10 +11,7 @@
 // dialog, a drop, the command line), says why one could not be loaded, and shows the player's
 // transport on its buttons. Its buttons lie in the button row that the main layout gives it.
 // Message thread.
-class TransportPanel final : public juce::Component,
-                             public juce::ApplicationCommandTarget,
-                             public juce::Timer,
-                             private Player::Listener
+class TransportPanel final : public CommandPanel, public juce::Timer, private Player::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -59,13 +56,10 @@ public:
     void timerCallback() override { blink(); }
     static constexpr int blinkPeriodMs = 300;
 
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return next; }
-    void setNextCommandTarget (juce::ApplicationCommandTarget* target) { next = target; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
 private:
+    void describeState (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     void transportChanged() override;
     void loadFinished (const juce::File& file, const juce::Result& result) override;
 
@@ -83,8 +77,6 @@ private:
     PanelContext context;
     Player& player;
     Device device;
-    juce::ApplicationCommandTarget* next = nullptr;
-    std::vector<CommandSpec> specs;
     int blinkCount = 0;
 
     juce::TextButton openButton { "open" };
