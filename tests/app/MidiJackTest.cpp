@@ -98,6 +98,7 @@ TEST_F (MidiJackTest, ANoteStartsPlaybackWithinOneBlockOfItsArrival)
     // first sound is in the cycle the note arrived in or the next one: within one block of it.
     EXPECT_GE (start, event);
     EXPECT_LT (start, event + 2 * blockSize) << "the note arrived at " << event;
+    RecordProperty ("firstSoundAfterNoteSamples", start - event);
 
     // It fades in over the 5 ms ramp: the first 48 samples stay well below the tone's 0.5.
     const auto firstBit = std::vector<float> (first, first + 48);
