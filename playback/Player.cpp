@@ -114,16 +114,6 @@ void Player::play()
     reportTransport();
 }
 
-void Player::finish()
-{
-    passes.endRun();
-
-    if (! isRendering())
-        adapter.setTransportState (WaveToVelmar::finishing);
-
-    reportTransport();
-}
-
 void Player::stop()
 {
     passes.endRun();

@@ -97,12 +97,11 @@ public:
     void setOutputSampleRate (double sampleRate);
     std::optional<double> getOutputSampleRate() const noexcept { return outputSampleRate; }
 
-    // Transport. play starts the range from its boundary when stopped; finish lets the engines'
-    // tails play out, then stops; stop is at once. Nothing moves while a render runs. While a
-    // device plays, stop, pause and a seek let the sound fade out over a few milliseconds on the
-    // audio thread before they take hold; the player reports them as done at once.
+    // Transport. play starts the range from its boundary when stopped, fading in; stop is at
+    // once. Nothing moves while a render runs. While a device plays, stop, pause, a seek and a
+    // jump to another range let the sound fade out over a few milliseconds on the audio thread
+    // before they take hold; the player reports them as done at once.
     void play();
-    void finish();
     void stop();
     TransportState getState() const noexcept;
     bool isRunning() const noexcept { return getState() != WaveToVelmar::stopped; }
