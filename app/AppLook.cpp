@@ -5,7 +5,6 @@
 namespace
 {
 const juce::Colour lightSkyBlue { 0xff87cefa };
-const juce::Colour lightGrey { 0xffd3d3d3 };
 const juce::Colour sliderGroove { 0xff202028 };
 const juce::Colour midGrey { 0xff555555 };
 } // namespace
@@ -17,7 +16,7 @@ void AppLook::applyColours (juce::LookAndFeel& look)
 
     look.setColour (TB::buttonColourId, Palette::buttonIdle);
     look.setColour (TB::buttonOnColourId, lightSkyBlue);
-    look.setColour (TB::textColourOffId, lightGrey);
+    look.setColour (TB::textColourOffId, Palette::text);
     look.setColour (TB::textColourOnId, juce::Colour (0xff000000));
     look.setColour (S::thumbColourId, lightSkyBlue);
     look.setColour (S::trackColourId, sliderGroove);

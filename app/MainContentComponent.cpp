@@ -1,45 +1,69 @@
 #include "MainContentComponent.h"
 
 #include "AppLook.h"
-#include "Palette.h"
+#include "DeviceWindow.h"
+#include "SessionPlayback.h"
 
 namespace
 {
-const juce::Colour lightGrey { 0xffd3d3d3 };
-const juce::Colour labelBlue { 0xff64c8e0 };
+using namespace CommandSpecs;
 
-constexpr int pauseFlashPeriodMs = 300;
 constexpr int tooltipDelayMs = 1000;
+
+juce::File fileForPath (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
+} // namespace
 
 MainContentComponent::MainContentComponent (juce::File settingsFolder)
     : persistence (std::move (settingsFolder)),
-      loadProgress ([this] { return player.getLoadProgress(); }, [this] { player.cancelLoad(); })
+      keys (commands, TransportPanel::playCommand),
+      transport (panelContext(), { [this] { return deviceManager.getCurrentAudioDevice() != nullptr; },
+                                   [this] { closeSettingsWindows(); }, audioSettingsCommand,
+                                   [this] { return keys.isHoldingToPlay(); } }),
+      configurations (panelContext(), resetCommand),
+      speed (panelContext()),
+      overview (panelContext()),
+      output (panelContext(), [this] { closeSettingsWindows(); }),
+      practice (panelContext(), overview, persistence.getFolder(),
+                { [this] { return captureSound(); }, [this] (const SoundSettings& s) { showSound (s); } }),
+      keysAndMidi (commands, keys, deviceManager, persistence.getFolder(), midiTargets(),
+                   [this] (int id, float proportion)
+                   {
+    configurations.showValue (id, proportion);
+    speed.showValue (id, proportion);
+      })
 {
     setSize (1000, 512);
     setAudioChannels (0, 2, persistence.loadDeviceSettings().get());
-
     AppLook::applyColours (appLookAndFeel);
-    setUpControls();
-    setUpConfigurations();
 
-    pitchSlider.labelSet = 1;
-    formantSlider.labelSet = 1;
-    speedSlider.labelSet = 0;
+    // The panels lie over one another across the whole window, each placing its own controls,
+    // and the command chain runs through them in this order.
+    transport.setNextCommandTarget (&configurations);
+    configurations.setNextCommandTarget (&speed);
+    speed.setNextCommandTarget (&overview);
+    overview.setNextCommandTarget (&output);
+    output.setNextCommandTarget (&practice);
+    practice.setNextCommandTarget (&keysAndMidi);
 
-    addChildrenInOrder();
-    setUpPractice();
+    for (auto* panel :
+         std::initializer_list<juce::Component*> { &overview, &speed, &configurations, &transport, &output, &practice })
+        addAndMakeVisible (panel);
 
-    buttonRow.flexDirection = juce::FlexBox::Direction::row;
-    buttonRow.flexWrap = juce::FlexBox::Wrap::wrap;
-    buttonRow.alignContent = juce::FlexBox::AlignContent::stretch;
-    buttonRow.alignItems = juce::FlexBox::AlignItems::stretch;
-    buttonRow.justifyContent = juce::FlexBox::JustifyContent::flexStart;
+    commands.registerAllCommandsForTarget (this);
 
-    setUpTooltips();
+    for (auto* target : std::initializer_list<juce::ApplicationCommandTarget*> {
+             &transport, &configurations, &speed, &overview, &output, &practice, &keysAndMidi })
+        commands.registerAllCommandsForTarget (target);
 
-    player.addListener (this);
-    startTimer (pauseFlashPeriodMs);
+    keysAndMidi.load();
+
+    // Commands go to this window's panels whichever window has the focus.
+    commands.setFirstCommandTarget (this);
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
     persistence.loadProperties (properties);
     setLookAndFeel (&appLookAndFeel);
     resized();
@@ -47,154 +71,104 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
 
 MainContentComponent::~MainContentComponent()
 {
-    sessions.store();
+    practice.storeSession();
     shutdownAudio();
-    renderProgress = nullptr;
     setLookAndFeel (nullptr);
-    stopStream();
-
-    for (auto* button : { &playButton, &openButton, &loopButton, &streamButton, &saveOutputButton, &freezeButton })
-        button->removeListener (this);
-
-    for (auto* slider : std::initializer_list<juce::Slider*> { &pitchSlider, &formantSlider, &speedSlider })
-        slider->removeListener (this);
-
     tooltipWindow = nullptr;
     closeSettingsWindows();
-    stopTimer();
+    commands.setFirstCommandTarget (nullptr);
     persistence.saveProperties (properties);
-    player.removeListener (this);
 }
 
-void MainContentComponent::setUpControls()
+void MainContentComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
-    for (auto* toggle : { &loopButton, &naturaliseButton, &freezeButton })
-        toggle->setClickingTogglesState (true);
-
-    for (auto [label, text] :
-         { std::pair { &pitchLabel, "pitch" }, { &speedLabel, "speed" }, { &formantLabel, "formant" } })
-    {
-        label->setText (text, juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, labelBlue);
-        label->setJustificationType (juce::Justification::centredRight);
-        // How far a name may be squeezed in a narrow window before the layout hides it.
-        label->setMinimumHorizontalScale (0.7f);
-    }
-
-    for (auto* needsWave : { &playButton, &pauseButton, &saveOutputButton, &streamButton })
-        needsWave->setEnabled (false);
-
-    mixSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    mixSlider.setRange (0.0, 1.0);
-    mixSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
-    mixSlider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff00ffff));
-    mixSlider.setSliderSnapsToMousePosition (false);
-
-    playButton.setClickingTogglesState (true);
-    playButton.setColour (juce::TextButton::buttonColourId, Palette::playOff);
-    playButton.setColour (juce::TextButton::textColourOnId, lightGrey);
-    playButton.setColour (juce::TextButton::buttonOnColourId, Palette::playOn);
-    pauseButton.setClickingTogglesState (true);
-    pauseButton.setColour (juce::TextButton::buttonOnColourId, Palette::pauseFlashOdd);
-
-    setUpShortcuts();
-
-    for (auto* button : { &openButton, &playButton, &pauseButton, &settingsButton, &streamButton, &loopButton,
-                          &naturaliseButton, &freezeButton, &resetButton, &aButton, &bButton, &saveOutputButton })
-        button->addListener (this);
-
-    for (auto* slider : std::initializer_list<juce::Slider*> { &mixSlider, &pitchSlider, &formantSlider, &speedSlider })
-        slider->addListener (this);
-
-    for (auto* slider : std::initializer_list<juce::Slider*> { &pitchSlider, &formantSlider, &speedSlider })
-    {
-        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 64, 16);
-        slider->setSliderSnapsToMousePosition (true);
-        slider->setRange (-24.0, 24.0);
-        slider->setValue (0.0, juce::dontSendNotification);
-    }
-
-    speedSlider.setTextValueSuffix ("%");
-    // Wide enough for "-100.000%" with room on both sides; at the others' width it touched the
-    // box's edges.
-    speedSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 16);
-    speedSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffb0c4de));
-
-    freezeButton.setToggleState (false, juce::sendNotificationSync);
-    loopButton.setToggleState (true, juce::sendNotificationSync);
-    naturaliseButton.setToggleState (false, juce::sendNotificationSync);
+    ids.addArray ({ audioSettingsCommand, undoCommand, redoCommand, resetCommand, quitCommand });
 }
 
-void MainContentComponent::setUpShortcuts()
+void MainContentComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    const std::pair<juce::Button*, int> shortcuts[] = {
-        { &openButton, 'o' },   { &playButton, juce::KeyPress::spaceKey },
-        { &pauseButton, 'p' },  { &settingsButton, 'a' },
-        { &freezeButton, 'f' }, { &naturaliseButton, 'n' },
-        { &streamButton, 's' }, { &resetButton, 'r' },
-        { &loopButton, 'l' },
+    const std::vector<CommandSpec> specs = {
+        { audioSettingsCommand, "Audio settings...", "The audio device and its settings", "Edit", { key ('a') } },
+        { undoCommand,
+          "Undo",
+          "Undo the last change of the range, the loops and markers or the controls",
+          "Edit",
+          { key ('z', command) } },
+        { redoCommand, "Redo", "Redo what was undone", "Edit", { key ('z', commandShift) } },
+        { resetCommand,
+          "Reset",
+          "Pitch, formant, speed and mix back to none and the whole file as the range",
+          "Edit",
+          { key ('r') } },
+        { quitCommand, "Quit", "Quit Velmar", "File", { key ('q', command) } },
     };
 
-    for (auto [button, key] : shortcuts)
-        button->addShortcut (juce::KeyPress (key));
+    CommandSpecs::describe (specs, id, info);
+
+    if (id == audioSettingsCommand)
+        info.setActive (! player.isRunning());
 }
 
-void MainContentComponent::addChildrenInOrder()
+bool MainContentComponent::perform (const InvocationInfo& info)
 {
-    const std::pair<juce::Component*, int> rowButtons[] = {
-        { &openButton, 60 }, { &playButton, 88 },        { &pauseButton, 40 },  { &settingsButton, 80 },
-        { &loopButton, 60 }, { &naturaliseButton, 100 }, { &freezeButton, 60 }, { &resetButton, 60 },
-    };
-
-    for (auto [button, width] : rowButtons)
+    switch (info.commandID)
     {
-        button->setSize (width, 24);
-        addToButtonRow (*button);
+        case audioSettingsCommand: showAudioSettings(); return true;
+        case undoCommand: history.undo(); return true;
+        case redoCommand: history.redo(); return true;
+        case resetCommand:
+            // One step: every control and the range back as they were before the reset.
+            history.beginGesture();
+            configurations.reset();
+            speed.reset();
+            overview.resetRange();
+            return true;
+        case quitCommand:
+            if (auto* app = juce::JUCEApplication::getInstance())
+                app->systemRequestedQuit();
+            return true;
+        default: return false;
     }
-
-    // Later children lie above earlier ones: each slider must sit above its label to get
-    // the mouse where they overlap.
-    for (auto* child : std::initializer_list<juce::Component*> { &speedLabel, &formantLabel, &pitchLabel, &pitchSlider,
-                                                                 &formantSlider, &speedSlider, &saveOutputButton,
-                                                                 &streamButton, &waveform })
-        addAndMakeVisible (child);
-
-    // Over the overview while a file loads, hidden otherwise.
-    addChildComponent (loadProgress);
-
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
-
-    for (auto* child : std::initializer_list<juce::Component*> { &mixSlider, &aButton, &bButton })
-        addAndMakeVisible (child);
 }
 
-void MainContentComponent::setUpTooltips()
+// Every strip below is taken with removeFrom*/reduced, which never give a size below zero,
+// so the layout holds for any window size down to 0 x 0.
+void MainContentComponent::resized()
 {
-    openButton.setTooltip ("Open an audio file [O]");
-    playButton.setTooltip ("Play toggle [SPACE]");
-    pauseButton.setTooltip ("Pause playback [P]");
-    settingsButton.setTooltip ("Audio settings window [A]");
-    loopButton.setTooltip ("Loop the sample [L]");
-    naturaliseButton.setTooltip ("Slide the formants to counter the pitch to help naturalise speech more closely. [N]");
-    freezeButton.setTooltip ("Freeze the playback and loop the moment in time [F]");
-    resetButton.setTooltip ("Reset all [R]");
-    streamButton.setTooltip ("Stream the real-time output as a WAV [S]");
-    saveOutputButton.setTooltip ("Save the current output as a WAV file");
-    aButton.setTooltip ("Select 'A' configuration");
-    bButton.setTooltip ("Select 'B' configuration");
-    mixSlider.setTooltip ("Mix A to B amount");
-    pitchSlider.setTooltip ("Pitch shift in semi-tones. Use SHIFT to remove snapping");
-    formantSlider.setTooltip ("Formant shift in semi-tones. Use SHIFT to remove snapping");
-    speedSlider.setTooltip ("Speed in percent of original. Use SHIFT to remove snapping");
-}
+    for (auto* panel : getChildren())
+        if (panel != tooltipWindow.get())
+            panel->setBounds (getLocalBounds());
 
-void MainContentComponent::addToButtonRow (juce::Component& c)
-{
-    buttonRow.items.add (juce::FlexItem ((float) c.getWidth(), (float) c.getHeight(), c)
-                             .withMargin (5.0f)
-                             .withFlex (0.0f, 1.0f)
-                             .withAlignSelf (juce::FlexItem::AlignSelf::stretch));
-    addAndMakeVisible (c);
+    auto area = getLocalBounds();
+    auto controlArea = area.removeFromBottom (260);
+    overview.layOut (area);
+
+    controlArea.removeFromBottom (8);
+    controlArea.removeFromTop (8);
+    const auto pitchRow = controlArea.removeFromTop (55);
+    const auto formantRow = controlArea.removeFromTop (55);
+    configurations.layOutRows (pitchRow, formantRow, getWidth());
+    speed.layOutRow (controlArea.removeFromTop (55), getWidth());
+
+    auto lowerArea = controlArea;
+    lowerArea.removeFromLeft (4);
+    auto rightBlock = lowerArea.removeFromRight (lowerArea.getWidth() / 3);
+    auto buttonRow = lowerArea.removeFromBottom (48);
+
+    // The row's right part holds "naturalise" and "reset", in the same proportions at any width.
+    auto configurationButtons = buttonRow.removeFromRight (buttonRow.getWidth() * 180 / 664).reduced (5);
+    const auto naturaliseArea = configurationButtons.removeFromLeft (configurationButtons.getWidth() * 100 / 170);
+    configurationButtons.removeFromLeft (10);
+    configurations.layOutButtons (naturaliseArea, configurationButtons);
+    transport.layOutRow (buttonRow);
+
+    rightBlock = rightBlock.reduced (0, 4);
+    practice.layOut (rightBlock.withWidth (juce::jmin (80, rightBlock.getWidth())));
+    rightBlock.removeFromLeft (80);
+    const auto abColumn = rightBlock.removeFromLeft (30);
+    configurations.layOutSelection (abColumn, rightBlock.removeFromLeft (70));
+    rightBlock.removeFromRight (16);
+    output.layOut (rightBlock);
 }
 
 void MainContentComponent::paint (juce::Graphics& g)
@@ -207,38 +181,146 @@ void MainContentComponent::paint (juce::Graphics& g)
     g.fillAll();
 }
 
-void MainContentComponent::buttonClicked (juce::Button* b)
+void MainContentComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
-    if (b == &openButton)
-        openFileFromChooser();
-    else if (b == &playButton)
-        handlePlayButton();
-    else if (b == &loopButton)
-        player.setLooping (loopButton.getToggleState());
-    else if (b == &settingsButton)
-        showAudioSettings();
-    else if (b == &naturaliseButton)
-        naturaliseClicked();
-    else if (b == &resetButton)
-        resetClicked();
-    else if (b == &streamButton)
-        streamButtonClicked();
-    else if (b == &saveOutputButton)
-        saveOutputClicked();
-    else if (b == &freezeButton)
-        player.setFreeze (freezeButton.getToggleState());
-    else if (b == &pauseButton)
-        player.setPaused (pauseButton.getToggleState());
-    else if (b == &aButton || b == &bButton)
-        selectConfigurationFromButtons();
+    player.prepareToPlay (samplesPerBlockExpected, sampleRate);
 }
 
-void MainContentComponent::timerCallback()
+// Audio thread: the player renders; nothing else happens here.
+void MainContentComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
-    if (! pauseButton.getToggleState())
-        return;
+    player.getNextAudioBlock (block);
+}
 
-    ++pauseFlashCount;
-    pauseButton.setColour (juce::TextButton::buttonOnColourId,
-                           (pauseFlashCount % 2 != 0) ? Palette::pauseFlashOdd : Palette::pauseFlashEven);
+void MainContentComponent::releaseResources()
+{
+    player.releaseResources();
+}
+
+bool MainContentComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ! files.isEmpty() && transport.canOpen (fileForPath (files[0]));
+}
+
+void MainContentComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+        openFile (fileForPath (files[0]));
+}
+
+void MainContentComponent::parentHierarchyChanged()
+{
+    // The keys listen on the window the content lies in, so they work wherever the focus is in it.
+    keys.attachTo (*getTopLevelComponent());
+}
+
+void MainContentComponent::showAudioSettings()
+{
+    closeSettingsWindows();
+    auto* window = DeviceWindow::open (
+        deviceManager, [this] { persistence.saveDeviceSettings (deviceManager); }, appLookAndFeel);
+    keys.attachTo (*window);
+    settingsWindows.add (window);
+}
+
+void MainContentComponent::closeSettingsWindows()
+{
+    for (auto& window : settingsWindows)
+        delete window.getComponent();
+
+    settingsWindows.clear();
+}
+
+int MainContentComponent::getNumOpenSettingsWindows() const
+{
+    int open = 0;
+
+    for (auto& window : settingsWindows)
+        if (window != nullptr)
+            ++open;
+
+    return open;
+}
+
+PanelContext MainContentComponent::panelContext()
+{
+    return { player,
+             commands,
+             history,
+             properties,
+             [this] (const juce::String& line)
+             {
+        if (line.isNotEmpty())
+            overview.getOverlay().showNotice (line);
+            },
+             [this] (juce::Component& window) { keys.attachTo (window); } };
+}
+
+std::vector<MidiRouter::Target> MainContentComponent::midiTargets()
+{
+    using Request = Player::Request;
+    using Kind = MidiRouter::Kind;
+    const auto continuous = [] (int id, std::function<void (float)> set) {
+        return MidiRouter::Target { id, Kind::continuous, std::move (set), {} };
+    };
+    const auto press = [] (int id, std::function<void (bool)> act) {
+        return MidiRouter::Target { id, Kind::press, {}, std::move (act) };
+    };
+
+    return {
+        press (TransportPanel::playCommand,
+               [this] (bool pressed)
+               {
+        if (keys.isHoldingToPlay())
+            player.requestFromAnyThread (pressed ? Request::play : Request::pause);
+        else if (pressed)
+            player.requestFromAnyThread (Request::toggle);
+        }),
+        press (TransportPanel::pauseCommand,
+               [this] (bool pressed)
+               {
+        if (pressed)
+            player.requestFromAnyThread (player.isPaused() ? Request::play : Request::pause);
+        }),
+        press (TransportPanel::stopCommand,
+               [this] (bool pressed)
+               {
+        if (pressed)
+            player.requestFromAnyThread (Request::stop);
+        }),
+        continuous (ConfigurationPanel::pitchControlCommand, [this] (float p)
+                    { configurations.applyFromAnyThread (ConfigurationPanel::pitchControlCommand, p); }),
+        continuous (ConfigurationPanel::formantControlCommand, [this] (float p)
+                    { configurations.applyFromAnyThread (ConfigurationPanel::formantControlCommand, p); }),
+        continuous (ConfigurationPanel::mixControlCommand,
+                    [this] (float p) { configurations.applyFromAnyThread (ConfigurationPanel::mixControlCommand, p); }),
+        continuous (SpeedPanel::speedControlCommand,
+                    [this] (float p) { speed.applyFromAnyThread (SpeedPanel::speedControlCommand, p); }),
+        };
+}
+
+SoundSettings MainContentComponent::captureSound() const
+{
+    SoundSettings sound;
+    sound.speedPercent = speed.getSpeedPercent();
+    configurations.captureInto (sound);
+    sound.loop = transport.isLooping();
+
+    const auto rate = player.getWaveSampleRate();
+    const auto start = player.getRangeStart(), end = player.getRangeEnd();
+
+    if (start > 0 || end < player.getLength())
+        sound.range = TimeSpan { SessionPlayback::secondsAt (start, rate), SessionPlayback::secondsAt (end, rate) };
+
+    return sound;
+}
+
+void MainContentComponent::showSound (const SoundSettings& sound)
+{
+    configurations.showFrom (sound);
+    speed.showSpeedPercent (sound.speedPercent);
+    transport.showLooping (sound.loop);
+    SessionPlayback::applySound (player, sound);
+    SessionPlayback::applyRange (player, sound.range);
+    overview.showRange();
 }

@@ -1,9 +1,9 @@
 #include "NamedItemList.h"
 
+#include "Palette.h"
+
 namespace
 {
-const juce::Colour rowText { 0xffd3d3d3 };
-const juce::Colour detailText { 0xff9fb4c8 };
 const juce::Colour emptyListText { 0xff8899aa };
 }
 
@@ -19,8 +19,8 @@ public:
             addAndMakeVisible (child);
 
         name.setEditable (false, true, false);
-        name.setColour (juce::Label::textColourId, rowText);
-        detail.setColour (juce::Label::textColourId, detailText);
+        name.setColour (juce::Label::textColourId, Palette::text);
+        detail.setColour (juce::Label::textColourId, Palette::detail);
         detail.setJustificationType (juce::Justification::centredRight);
         goButton.setTooltip ("Go there");
         renameButton.setTooltip ("Rename (or double-click the name)");

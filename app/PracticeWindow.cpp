@@ -1,12 +1,10 @@
 #include "PracticeWindow.h"
 
-#include "MainContentComponent.h"
+#include "Palette.h"
+#include "PracticeBar.h"
 
 namespace
 {
-const juce::Colour headingColour { 0xff64c8e0 };
-const juce::Colour windowBackground { 0xff2a3242 };
-
 // 75.5 s as "1:15.50".
 juce::String clockTime (double seconds)
 {
@@ -20,23 +18,25 @@ juce::String keyFor (size_t index)
 }
 } // namespace
 
-PracticePanel::PracticePanel (MainContentComponent& owner)
+PracticePanel::PracticePanel (PracticeBar& owner)
     : content (owner),
       loops ("No loops yet: mark a range on the overview and press \"add loop\".",
              { [this] (int i) { content.playLoop (i); },
-               [this] (int i, const juce::String& name) {
-    content.editSession ([=] (Session& s) { s.loops[(size_t) i].name = name; });
-              },
-               [this] (int i) { content.editSession ([=] (Session& s) { s.loops.erase (s.loops.begin() + i); }); } }),
-markers ("No markers yet: press M while it plays.",
-         { [this] (int i) { content.seekToMarker (i); },
-           [this] (int i, const juce::String& name)
-           { content.editSession ([=] (Session& s) { s.markers[(size_t) i].name = name; }); },
-           [this] (int i) { content.editSession ([=] (Session& s) { s.markers.erase (s.markers.begin() + i); }); } }),
+               [this] (int i, const juce::String& name)
+               { content.editSession ("rename loop", [=] (Session& s) { s.loops[(size_t) i].name = name; }); },
+               [this] (int i)
+               { content.editSession ("delete loop", [=] (Session& s) { s.loops.erase (s.loops.begin() + i); }); } }),
+      markers ("No markers yet: press M while it plays.", { [this] (int i) { content.seekToMarker (i); },
+                                                            [this] (int i, const juce::String& name) {
+    content.editSession ("rename marker", [=] (Session& s) { s.markers[(size_t) i].name = name; });
+                                                           },
+                                                            [this] (int i) {
+    content.editSession ("delete marker", [=] (Session& s) { s.markers.erase (s.markers.begin() + i); });
+      } }),
 trainer ([this] (const TrainerSettings& settings) { content.setTrainerSettings (settings); },
          [this] (bool on) { content.setTraining (on); })
 {
-    rememberToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xffd3d3d3));
+    rememberToggle.setColour (juce::ToggleButton::textColourId, Palette::text);
     rememberToggle.setTooltip ("Restore each file's loops, markers and settings when it is opened again");
     rememberToggle.onClick = [this] { content.setRememberingSessions (rememberToggle.getToggleState()); };
 
@@ -45,7 +45,7 @@ trainer ([this] (const TrainerSettings& settings) { content.setTrainerSettings (
                                 { &trainerHeading, "Speed trainer" } })
     {
         label->setText (text, juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, headingColour);
+        label->setColour (juce::Label::textColourId, Palette::heading);
         label->setFont (juce::Font (15.0f, juce::Font::bold));
     }
 
@@ -95,7 +95,7 @@ void PracticePanel::refresh()
 
 void PracticePanel::paint (juce::Graphics& g)
 {
-    g.fillAll (windowBackground);
+    g.fillAll (Palette::windowBackground);
 }
 
 void PracticePanel::resized()
@@ -124,8 +124,8 @@ void PracticePanel::resized()
     exportButton.setBounds (bottom.removeFromRight (150).reduced (0, 2));
 }
 
-PracticeWindow::PracticeWindow (MainContentComponent& content)
-    : juce::DocumentWindow ("Practice", windowBackground, juce::DocumentWindow::closeButton),
+PracticeWindow::PracticeWindow (PracticeBar& content)
+    : juce::DocumentWindow ("Practice", Palette::windowBackground, juce::DocumentWindow::closeButton),
       panel (content)
 {
     // The main window's colours, so that a switched-on button looks the same in both.

@@ -6,15 +6,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainContentComponent;
+class PracticeBar;
 
 // The practice window's content: the "remember per file" setting, the file's named loops and
 // markers (go to, rename, delete), the speed trainer, and export and import of the session. It
-// shows what the main content keeps and asks the main content to act. Message thread.
+// shows what the main window's practice panel keeps and asks it to act. Message thread.
 class PracticePanel final : public juce::Component
 {
 public:
-    explicit PracticePanel (MainContentComponent& content);
+    explicit PracticePanel (PracticeBar& practice);
 
     // Shows the session of the file in memory as it is now.
     void refresh();
@@ -31,7 +31,7 @@ public:
     static constexpr int preferredWidth = 720, preferredHeight = 560;
 
 private:
-    MainContentComponent& content;
+    PracticeBar& content;
 
     juce::ToggleButton rememberToggle { "remember each file's loops, markers and settings" };
     juce::Label loopsHeading, markersHeading, trainerHeading;
@@ -43,12 +43,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticePanel)
 };
 
-// The "Practice" window. Closing it only hides it; the main content owns it, and it borrows the
-// main content's look and feel, which outlives it.
+// The "Practice" window. Closing it only hides it; the main window's practice panel owns it, and
+// it borrows that panel's look and feel, which outlives it.
 class PracticeWindow final : public juce::DocumentWindow
 {
 public:
-    explicit PracticeWindow (MainContentComponent& content);
+    explicit PracticeWindow (PracticeBar& practice);
     ~PracticeWindow() override;
 
     PracticePanel& getPanel() noexcept { return panel; }

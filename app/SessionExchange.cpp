@@ -1,9 +1,7 @@
-#include "MainContentComponent.h"
+#include "SessionExchange.h"
 
+#include "Persistence.h"
 #include "SessionPlayback.h"
-
-// Export and import of a session as a .velmar file, so that a teacher can hand a student the loops,
-// markers and speeds of a song. An import takes whatever of the file fits the song in memory.
 
 namespace
 {
@@ -13,7 +11,18 @@ juce::String countOf (size_t count, const juce::String& singular)
 }
 } // namespace
 
-bool MainContentComponent::exportSession (const juce::File& chosen)
+SessionExchange::SessionExchange (SessionKeeper& keeper, Player& playerToUse, juce::PropertySet& props,
+                                  std::function<void (const SoundSettings&)> show,
+                                  std::function<void (const juce::String&)> say)
+    : sessions (keeper),
+      player (playerToUse),
+      properties (props),
+      showSound (std::move (show)),
+      notice (std::move (say))
+{
+}
+
+bool SessionExchange::exportSession (const juce::File& chosen)
 {
     if (! sessions.hasFile())
         return false;
@@ -23,16 +32,16 @@ bool MainContentComponent::exportSession (const juce::File& chosen)
 
     if (written.failed())
     {
-        showNotice ("The session could not be exported: " + written.getErrorMessage());
+        notice ("The session could not be exported: " + written.getErrorMessage());
         return false;
     }
 
     Persistence::rememberSaveFolder (properties, file);
-    showNotice ("Session exported to " + file.getFullPathName());
+    notice ("Session exported to " + file.getFullPathName());
     return true;
 }
 
-bool MainContentComponent::importSession (const juce::File& file)
+bool SessionExchange::importSession (const juce::File& file)
 {
     if (! sessions.hasFile())
         return false;
@@ -42,22 +51,22 @@ bool MainContentComponent::importSession (const juce::File& file)
 
     if (! checked.session)
     {
-        showNotice (checked.notice);
+        notice (checked.notice);
         return false;
     }
 
     // The imported trainer settings take over from a trainer that runs.
     player.stopTrainer();
     sessions.replace (*checked.session);
-    showControls (checked.session->sound);
-    showNotice (checked.notice.isNotEmpty()
-                    ? checked.notice
-                    : "Imported " + file.getFileName() + ": " + countOf (checked.session->loops.size(), "loop")
-                          + " and " + countOf (checked.session->markers.size(), "marker"));
+    showSound (checked.session->sound);
+    notice (checked.notice.isNotEmpty()
+                ? checked.notice
+                : "Imported " + file.getFileName() + ": " + countOf (checked.session->loops.size(), "loop") + " and "
+                      + countOf (checked.session->markers.size(), "marker"));
     return true;
 }
 
-void MainContentComponent::exportSessionFromChooser()
+void SessionExchange::exportFromChooser()
 {
     if (! sessions.hasFile())
         return;
@@ -66,35 +75,33 @@ void MainContentComponent::exportSessionFromChooser()
     const auto folder = juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder)
                                                                 : player.getCurrentFile().getParentDirectory();
 
-    sessionChooser = std::make_unique<juce::FileChooser> (
+    chooser = std::make_unique<juce::FileChooser> (
         "Export the session as...",
         folder.getChildFile (player.getCurrentFile().getFileNameWithoutExtension() + SessionFile::extension),
         juce::String ("*") + SessionFile::extension, true);
-    sessionChooser->launchAsync (
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-            | juce::FileBrowserComponent::warnAboutOverwriting,
-        [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (const juce::FileChooser& chooser)
-        {
-        if (const auto file = chooser.getResult(); safeThis != nullptr && file != juce::File())
-            safeThis->exportSession (file);
-        });
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this, alive = std::weak_ptr<bool> (alive)] (const juce::FileChooser& c)
+                          {
+        if (const auto file = c.getResult(); ! alive.expired() && file != juce::File())
+            exportSession (file);
+    });
 }
 
-void MainContentComponent::importSessionFromChooser()
+void SessionExchange::importFromChooser()
 {
     if (! sessions.hasFile())
         return;
 
     const auto saveFolder = properties.getValue (Persistence::saveFolderKey, {});
 
-    sessionChooser = std::make_unique<juce::FileChooser> (
+    chooser = std::make_unique<juce::FileChooser> (
         "Import a session...", juce::File::isAbsolutePath (saveFolder) ? juce::File (saveFolder) : juce::File(),
         juce::String ("*") + SessionFile::extension, true);
-    sessionChooser->launchAsync (
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (const juce::FileChooser& chooser)
-        {
-        if (const auto file = chooser.getResult(); safeThis != nullptr && file != juce::File())
-            safeThis->importSession (file);
-        });
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this, alive = std::weak_ptr<bool> (alive)] (const juce::FileChooser& c)
+                          {
+        if (const auto file = c.getResult(); ! alive.expired() && file != juce::File())
+            importSession (file);
+    });
 }

@@ -1,9 +1,9 @@
 #include "TrainerPanel.h"
 
+#include "Palette.h"
+
 namespace
 {
-const juce::Colour labelColour { 0xff9fb4c8 };
-const juce::Colour statusColour { 0xff64c8e0 };
 constexpr int fieldsPerRow = 4;
 constexpr int rowHeight = 26;
 }
@@ -35,7 +35,7 @@ TrainerPanel::TrainerPanel (std::function<void (const TrainerSettings&)> onChang
         "BPM", T::slowestBpm, T::fastestBpm, 1, [] (const T& t) { return t.countInBpm; },
         [] (T& t, double v) { t.countInBpm = v; });
 
-    everyRepeat.setColour (juce::ToggleButton::textColourId, labelColour);
+    everyRepeat.setColour (juce::ToggleButton::textColourId, Palette::detail);
     everyRepeat.setTooltip ("Count in again before every repeat, after the gap");
     everyRepeat.onClick = [this] { settingsChanged (getSettings()); };
     addAndMakeVisible (everyRepeat);
@@ -45,7 +45,7 @@ TrainerPanel::TrainerPanel (std::function<void (const TrainerSettings&)> onChang
     trainButton.onClick = [this] { switched (trainButton.getToggleState()); };
     addAndMakeVisible (trainButton);
 
-    status.setColour (juce::Label::textColourId, statusColour);
+    status.setColour (juce::Label::textColourId, Palette::heading);
     addAndMakeVisible (status);
 
     showSettings ({});
@@ -57,7 +57,7 @@ void TrainerPanel::addField (const juce::String& text, double low, double high, 
 {
     auto field = std::make_unique<Field>();
     field->label.setText (text, juce::dontSendNotification);
-    field->label.setColour (juce::Label::textColourId, labelColour);
+    field->label.setColour (juce::Label::textColourId, Palette::detail);
     field->label.setJustificationType (juce::Justification::centredRight);
     field->slider.setSliderStyle (juce::Slider::IncDecButtons);
     field->slider.setIncDecButtonsMode (juce::Slider::incDecButtonsNotDraggable);

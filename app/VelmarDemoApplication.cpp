@@ -55,11 +55,34 @@ VelmarDemoApplication::MainWindow::MainWindow (const juce::String& name, juce::F
                       DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainContentComponent (std::move (settingsFolder)), true);
+    auto* content = new MainContentComponent (std::move (settingsFolder));
+    menu = std::make_unique<AppMenu> (content->getCommandManager());
+    setMenuBar (menu.get(), menuBarHeight);
+    setContentOwned (content, true);
     setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight + menuBarHeight, 10000, 10000);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
     installIcon();
+
+    // The title follows the file in memory; a load is rare, so a slow look suffices.
+    startTimer (250);
+}
+
+VelmarDemoApplication::MainWindow::~MainWindow()
+{
+    setMenuBar (nullptr);
+}
+
+void VelmarDemoApplication::MainWindow::timerCallback()
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+
+    if (content == nullptr || content->getPlayer().getCurrentFile() == titledFile)
+        return;
+
+    titledFile = content->getPlayer().getCurrentFile();
+    setName (titledFile == juce::File() ? juce::String ("Velmar") : titledFile.getFileName() + " - Velmar");
 }
 
 void VelmarDemoApplication::MainWindow::installIcon()
@@ -79,6 +102,7 @@ void VelmarDemoApplication::MainWindow::openFile (const juce::File& file)
 void VelmarDemoApplication::MainWindow::closeButtonPressed()
 {
     setLookAndFeel (nullptr);
+    setMenuBar (nullptr);
 
     if (auto* app = juce::JUCEApplication::getInstance())
         app->systemRequestedQuit();

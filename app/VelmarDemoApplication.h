@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AppLook.h"
+#include "AppMenu.h"
 #include "Persistence.h"
 
 // The application object: one main window, created at start-up and destroyed at shutdown, with
@@ -23,12 +24,18 @@ public:
     void memoryWarningReceived() override;
     bool backButtonPressed() override;
 
-    // The one top-level window; destroying it destroys its content, which shuts the audio down.
-    class MainWindow final : public juce::DocumentWindow
+    // The one top-level window, with the menu bar over its content and the loaded file's name in
+    // its title; destroying it destroys its content, which shuts the audio down.
+    class MainWindow final : public juce::DocumentWindow, private juce::Timer
     {
     public:
+        // The smallest content in which every control is whole and usable.
+        static constexpr int minimumWidth = 720, minimumHeight = 420;
+        static constexpr int menuBarHeight = 24;
+
         // The settings folder is where the content keeps its saved state; tests give their own.
         explicit MainWindow (const juce::String& name, juce::File settingsFolder = Persistence::defaultFolder());
+        ~MainWindow() override;
 
         void closeButtonPressed() override;
 
@@ -38,6 +45,10 @@ public:
 
     private:
         void installIcon();
+        void timerCallback() override;
+
+        std::unique_ptr<AppMenu> menu;
+        juce::File titledFile;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

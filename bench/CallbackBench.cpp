@@ -4,6 +4,8 @@
 // A benchmark, not a test: it prints its figures and never fails on them.
 
 #include "MainContentComponent.h"
+#include "helpers/FindComponent.h"
+#include "helpers/MessageLoop.h"
 #include "helpers/SilentDeviceType.h"
 #include "helpers/StandaloneX11.h"
 #include "helpers/TestSignals.h"
@@ -20,16 +22,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int warmUpBlocks = 200;
 constexpr int measuredBlocks = 5000;
-
-template <typename Type>
-Type* findChild (juce::Component& parent, const juce::String& tooltip)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child); tip != nullptr && tip->getTooltip() == tooltip)
-            return dynamic_cast<Type*> (child);
-
-    return nullptr;
-}
 
 juce::File writeMaterial (const juce::File& folder)
 {
@@ -67,8 +59,7 @@ int main()
 
         content.openFile (material);
 
-        while (content.getPlayer().isLoading())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        MessageLoop::waitUntil ([&] { return ! content.getPlayer().isLoading(); }, 600000);
 
         if (content.getPlayer().getCurrentFile() != material)
         {
@@ -76,19 +67,19 @@ int main()
             return 1;
         }
 
-        auto* pitch = findChild<juce::Slider> (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping");
-        auto* formant = findChild<juce::Slider> (content, "Formant shift in semi-tones. Use SHIFT to remove snapping");
-        auto* mix = findChild<juce::Slider> (content, "Mix A to B amount");
-        auto* bButton = findChild<juce::Button> (content, "Select 'B' configuration");
-        auto* play = findChild<juce::Button> (content, "Play toggle [SPACE]");
+        auto* pitch = FindComponent::withTooltip<juce::Slider> (
+            content, "Pitch shift in semi-tones. Use SHIFT to remove snapping");
+        auto* formant = FindComponent::withTooltip<juce::Slider> (
+            content, "Formant shift in semi-tones. Use SHIFT to remove snapping");
+        auto* mix = FindComponent::withTooltip<juce::Slider> (content, "Mix A to B amount");
 
         pitch->setValue (3.0, juce::sendNotificationSync);
         formant->setValue (-2.0, juce::sendNotificationSync);
-        bButton->setToggleState (true, juce::sendNotificationSync);
+        content.getCommandManager().invokeDirectly (ConfigurationPanel::selectBCommand, false);
         pitch->setValue (-5.0, juce::sendNotificationSync);
         formant->setValue (4.0, juce::sendNotificationSync);
         mix->setValue (0.5, juce::sendNotificationSync);
-        content.buttonClicked (play);
+        content.getCommandManager().invokeDirectly (TransportPanel::playCommand, false);
 
         if (content.getPlayer().getState() != WaveToVelmar::playing)
         {

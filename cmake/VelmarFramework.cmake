@@ -89,5 +89,7 @@ velmar_add_framework_library(velmar_framework_gui
     MODULES juce_graphics juce_gui_basics juce_audio_devices juce_audio_processors juce_gui_extra juce_audio_utils)
 target_compile_definitions(velmar_framework_gui PRIVATE
     JUCE_ALSA=1
-    JUCE_JACK=1)
+    JUCE_JACK=1
+    # How the audio client reads in a patchbay.
+    JUCE_JACK_CLIENT_NAME="Velmar")
 target_link_libraries(velmar_framework_gui PUBLIC PkgConfig::VELMAR_JACK PkgConfig::VELMAR_IMAGES)

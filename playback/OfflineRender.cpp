@@ -4,9 +4,9 @@ namespace
 {
 double fractionOfRangeRead (const WaveToVelmar& adapter)
 {
-    const auto start = (double) adapter.rangeStart.load(), end = (double) adapter.rangeEnd.load();
-    const auto position = (double) adapter.reportedPosition.load();
-    const auto done = adapter.reverse.load() ? end - position : position - start;
+    const auto start = (double) adapter.getRangeStart(), end = (double) adapter.getRangeEnd();
+    const auto position = (double) adapter.getReportedPosition();
+    const auto done = adapter.isReverse() ? end - position : position - start;
     return juce::jlimit (0.0, 1.0, done / juce::jmax (1.0, end - start));
 }
 } // namespace
@@ -19,7 +19,7 @@ juce::Result renderRange (WaveToVelmar& adapter, juce::AudioFormatWriter& writer
 
     const auto numChannels = adapter.getWave().getNumChannels();
 
-    while (adapter.state.load() != WaveToVelmar::stopped)
+    while (adapter.getState() != WaveToVelmar::stopped)
     {
         if (monitor.stopRequested())
         {

@@ -48,11 +48,13 @@ void PassInterlude::remove (WaveToVelmar& adapter) noexcept
     if (! installed)
         return;
 
-    adapter.loop = loopWanted.load();
+    adapter.setLooping (loopWanted.load());
+    // The user's own speed sounds again.
+    adapter.clearTrainerSpeed();
 
     // The adapter is finishing a pass it was told to play once; rather than let playback end,
     // the loop goes on from its start.
-    if (phase == Phase::tail && adapter.state.load() == WaveToVelmar::finishing && loopWanted.load())
+    if (phase == Phase::tail && adapter.getState() == WaveToVelmar::finishing && loopWanted.load())
         adapter.setTransportState (WaveToVelmar::playing);
 
     installed = false;
@@ -119,7 +121,7 @@ void PassInterlude::renderBlock (WaveToVelmar& adapter, const juce::AudioSourceC
             case Phase::playing:
                 // A pass played once must end at the range end rather than wrap.
                 if (pausesBetweenPasses)
-                    adapter.loop = false;
+                    adapter.setLooping (false);
 
                 renderAdapter (adapter, block, done, block.numSamples - done);
                 done = block.numSamples;
@@ -142,7 +144,7 @@ void PassInterlude::takeRequest (WaveToVelmar& adapter) noexcept
 
         case Request::end:
             // Playback ends as the user asked: the adapter loops (or not) as they set it.
-            adapter.loop = loopWanted.load();
+            adapter.setLooping (loopWanted.load());
             setPhase (Phase::waiting);
             break;
 
@@ -153,12 +155,12 @@ void PassInterlude::takeRequest (WaveToVelmar& adapter) noexcept
 void PassInterlude::startPass (WaveToVelmar& adapter, int passIndex, bool withInterlude) noexcept
 {
     pass = passIndex;
-    adapter.speedControl = controlForPlaybackPercent (settings.percentForPass (pass));
+    adapter.setTrainerSpeed (controlForPlaybackPercent (settings.percentForPass (pass)));
 
     // From the range boundary with the engines reset: the pass starts from its first sample, and
     // every frame the engines take carries the pass's speed.
     adapter.setTransportState (WaveToVelmar::playing);
-    wrapsSeen = adapter.loopWraps.load();
+    wrapsSeen = adapter.getLoopWraps();
 
     const auto firstPass = pass == 0;
     const auto clicks = firstPass || settings.countInBeforeEachRepeat ? settings.countInClicks : 0;
@@ -209,7 +211,7 @@ int PassInterlude::renderTail (WaveToVelmar& adapter, const juce::AudioSourceCha
     // Without the loop the pass was the last: the adapter drains and stops by itself.
     if (! loopWanted.load())
     {
-        adapter.loop = false;
+        adapter.setLooping (false);
         setPhase (Phase::waiting);
         renderAdapter (adapter, block, offset, room);
         return room;
@@ -218,7 +220,8 @@ int PassInterlude::renderTail (WaveToVelmar& adapter, const juce::AudioSourceCha
     // Both engines were flushed when the range ended, so what they still hold is the whole
     // tail. Taking only what both have keeps the adapter from seeing an empty engine, which
     // would stop the transport.
-    const auto remaining = juce::jmin (adapter.engineA->getOutputAvailable(), adapter.engineB->getOutputAvailable());
+    const auto remaining = juce::jmin (adapter.getEngine (0)->getOutputAvailable(),
+                                       adapter.getEngine (1)->getOutputAvailable());
 
     if (remaining >= room)
     {
@@ -233,7 +236,7 @@ int PassInterlude::renderTail (WaveToVelmar& adapter, const juce::AudioSourceCha
 
 void PassInterlude::afterPassBlock (WaveToVelmar& adapter) noexcept
 {
-    if (pausesBetweenPasses && adapter.state.load() == WaveToVelmar::finishing)
+    if (pausesBetweenPasses && adapter.getState() == WaveToVelmar::finishing)
     {
         setPhase (Phase::tail);
         return;
@@ -241,11 +244,11 @@ void PassInterlude::afterPassBlock (WaveToVelmar& adapter) noexcept
 
     // The read wrapped round the range during this block: the next pass has begun, and its
     // speed applies from the next block.
-    if (const auto wraps = adapter.loopWraps.load(); wraps != wrapsSeen)
+    if (const auto wraps = adapter.getLoopWraps(); wraps != wrapsSeen)
     {
         pass += (int) (wraps - wrapsSeen);
         wrapsSeen = wraps;
-        adapter.speedControl = controlForPlaybackPercent (settings.percentForPass (pass));
+        adapter.setTrainerSpeed (controlForPlaybackPercent (settings.percentForPass (pass)));
         setPhase (Phase::playing);
     }
 }

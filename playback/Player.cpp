@@ -3,16 +3,19 @@
 Player::Player()
 {
     formatManager.registerBasicFormats();
-    adapter.addChangeListener (this);
+
+    // Tools without a message loop have nobody to tell.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (transportPollMs);
 }
 
 Player::~Player()
 {
+    stopTimer();
     cancelPendingUpdate();
     loader.reset();
     renderJob.reset();
     recorder.close();
-    adapter.removeChangeListener (this);
 }
 
 //==============================================================================
@@ -83,6 +86,7 @@ void Player::install (PreparedWave& prepared, const juce::File& file)
 
     if (! prepared.decoderFiltered && ! std::exchange (toldDecoderUnfiltered, true))
         listeners.call ([&] (Listener& l) { l.loadNoticed (file, unfilteredDecoderNotice); });
+    reportTransport();
 }
 
 void Player::setOutputSampleRate (double sampleRate)
@@ -93,7 +97,7 @@ void Player::setOutputSampleRate (double sampleRate)
 //==============================================================================
 Player::TransportState Player::getState() const noexcept
 {
-    return pendingHalt.load() == Halt::stop ? WaveToVelmar::stopped : adapter.state.load();
+    return pendingHalt.load() == Halt::stop ? WaveToVelmar::stopped : adapter.getState();
 }
 
 void Player::play()
@@ -109,20 +113,15 @@ void Player::play()
 
     passes.beginRun();
     adapter.setTransportState (WaveToVelmar::playing);
-}
-
-void Player::finish()
-{
-    passes.endRun();
-
-    if (! isRendering())
-        adapter.setTransportState (WaveToVelmar::finishing);
+    fadeInUnlessTraining();
+    reportTransport();
 }
 
 void Player::stop()
 {
     passes.endRun();
     requestHalt (Halt::stop);
+    reportTransport();
 }
 
 void Player::setPaused (bool shouldPause)
@@ -130,13 +129,15 @@ void Player::setPaused (bool shouldPause)
     if (shouldPause)
     {
         requestHalt (Halt::pause);
+        reportTransport();
         return;
     }
 
     // A pause that has not yet faded out is simply called off.
     auto pausing = Halt::pause;
     pendingHalt.compare_exchange_strong (pausing, Halt::none);
-    adapter.paused = false;
+    adapter.setPaused (false);
+    reportTransport();
 }
 
 bool Player::isDeviceCallingBack() const noexcept
@@ -149,7 +150,7 @@ bool Player::isDeviceCallingBack() const noexcept
 
 bool Player::isSounding() const noexcept
 {
-    return adapter.state.load() != WaveToVelmar::stopped && ! adapter.paused.load() && adapter.getLength() > 0;
+    return adapter.getState() != WaveToVelmar::stopped && ! adapter.isPaused() && adapter.getLength() > 0;
 }
 
 void Player::requestHalt (Halt halt)
@@ -176,21 +177,28 @@ void Player::applyHalt (Halt halt)
 {
     switch (halt)
     {
-        case Halt::pause: adapter.paused = true; break;
+        case Halt::pause: adapter.setPaused (true); break;
         case Halt::stop: adapter.setTransportState (WaveToVelmar::stopped); break;
         case Halt::seek: adapter.setStartOrSeek (pendingSeek.load()); break;
+        case Halt::jump:
+            adapter.setTransportState (WaveToVelmar::stopped);
+            adapter.setStartOrSeek (pendingJumpStart.load());
+            adapter.setRangeEnd (pendingJumpEnd.load());
+            passes.beginRun();
+            adapter.setTransportState (WaveToVelmar::playing);
+            break;
         case Halt::none: break;
     }
 }
 
 void Player::setFreeze (bool shouldFreeze)
 {
-    adapter.freeze = shouldFreeze;
+    adapter.setFreeze (shouldFreeze);
 }
 
 void Player::setLooping (bool shouldLoop)
 {
-    adapter.loop = shouldLoop;
+    adapter.setLooping (shouldLoop);
     passes.setLoopWanted (shouldLoop);
 }
 
@@ -220,24 +228,42 @@ void Player::setRangeEnd (juce::int64 sample)
         adapter.setRangeEnd (sample);
 }
 
+void Player::setRangeStart (juce::int64 sample)
+{
+    const juce::ScopedLock sl (callbackLock);
+
+    if (! adapterRendering)
+        adapter.setRangeStart (sample);
+}
+
 void Player::setPitch (int configuration, float semitones)
 {
-    (configuration == 0 ? adapter.pitchA : adapter.pitchB) = semitones;
+    adapter.setPitch (configuration, semitones);
 }
 
 void Player::setFormant (int configuration, float semitones)
 {
-    (configuration == 0 ? adapter.formantA : adapter.formantB) = semitones;
+    adapter.setFormant (configuration, semitones);
+}
+
+float Player::getPitch (int configuration) const noexcept
+{
+    return adapter.getPitch (configuration);
+}
+
+float Player::getFormant (int configuration) const noexcept
+{
+    return adapter.getFormant (configuration);
 }
 
 void Player::setSpeedControl (float control)
 {
-    adapter.speedControl = control;
+    adapter.setSpeedControl (control);
 }
 
 void Player::setMix (float amount)
 {
-    adapter.mixAmount = amount;
+    adapter.setMix (amount);
 }
 
 //==============================================================================
@@ -251,7 +277,7 @@ bool Player::isCurrentFile (const juce::File& file) const
            || file.getFileIdentifier() == currentFile.getFileIdentifier();
 }
 
-juce::Result Player::refuseCurrentFile (const juce::File& file) const
+juce::Result Player::checkNotCurrentFile (const juce::File& file) const
 {
     if (! isCurrentFile (file))
         return juce::Result::ok();
@@ -266,7 +292,7 @@ juce::Result Player::startStream (const juce::File& file)
     if (! hasWave() || isStreaming() || isRendering())
         return juce::Result::fail ("nothing to record");
 
-    if (const auto refused = refuseCurrentFile (file); refused.failed())
+    if (const auto refused = checkNotCurrentFile (file); refused.failed())
         return refused;
 
     // The file takes the device's blocks, so it runs at the device's rate.
@@ -312,7 +338,7 @@ std::unique_ptr<RenderFile> Player::createRenderFile (const juce::File& file, co
         return nullptr;
     }
 
-    if (result = refuseCurrentFile (file); result.failed())
+    if (result = checkNotCurrentFile (file); result.failed())
         return nullptr;
 
     // The engines run at the wave's rate, which is the device's unless a reload at a new device
@@ -370,6 +396,10 @@ void Player::finishRendering()
     finished.reset();
 
     handOverAdapter (false);
+
+    // The render started and stopped the adapter on its own thread; that was not the live
+    // transport, which is stopped as before.
+    reportedChanges = adapter.getTransportChanges();
     listeners.call ([&] (Listener& l) { l.renderFinished (file, result); });
     listeners.call ([] (Listener& l) { l.transportChanged(); });
 }
@@ -444,6 +474,8 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         return false;
     }
 
+    takeRequest();
+
     if (! isSounding())
     {
         // Nothing is heard, so a halt still waiting has nothing to fade.
@@ -452,7 +484,7 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         return false;
     }
 
-    if (adapter.engineA == nullptr)
+    if (adapter.getEngine (0) == nullptr)
         return false;
 
     passes.renderBlock (adapter, block);
@@ -473,14 +505,64 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 }
 
 //==============================================================================
-void Player::changeListenerCallback (juce::ChangeBroadcaster*)
+void Player::fadeInUnlessTraining() noexcept
+{
+    // The trainer's count-in and passes start on their exact samples, from silence already.
+    if (! passes.getProgress().installed)
+        ramp.startFadeIn();
+}
+
+void Player::takeRequest() noexcept
+{
+    const auto request = anyThreadRequest.exchange (Request::none);
+
+    if (request == Request::none || adapter.getLength() == 0)
+        return;
+
+    const auto stopped = adapter.getState() == WaveToVelmar::stopped;
+    const auto paused = adapter.isPaused() || pendingHalt.load() == Halt::pause;
+    const auto wantsSound = request == Request::play || (request == Request::toggle && (stopped || paused));
+
+    if (wantsSound)
+    {
+        if (stopped)
+        {
+            passes.beginRun();
+            adapter.setTransportState (WaveToVelmar::playing);
+        }
+
+        pendingHalt.store (Halt::none);
+        adapter.setPaused (false);
+        fadeInUnlessTraining();
+        return;
+    }
+
+    // The halts fade this block out before they take hold, as the message thread's do.
+    if (request == Request::pause && ! stopped)
+        pendingHalt.store (Halt::pause);
+    else if (request == Request::stop || request == Request::toggle)
+        pendingHalt.store (Halt::stop);
+}
+
+void Player::reportTransport()
 {
     // A render starts and stops the adapter on its own thread; that is not the live transport.
     if (isRendering())
         return;
 
-    // A stream covers one run of playback: it ends when playback stops (or pauses).
-    if (getState() == WaveToVelmar::stopped || isPaused())
+    const auto changes = adapter.getTransportChanges();
+    const auto paused = isPaused();
+
+    if (changes == reportedChanges && paused == reportedPaused)
+        return;
+
+    const auto stateChanged = changes != reportedChanges;
+    reportedChanges = changes;
+    reportedPaused = paused;
+
+    // A stream covers one run of playback: it ends when playback stops, or when the transport
+    // changes under a pause; a pause alone leaves it waiting for the resume.
+    if (getState() == WaveToVelmar::stopped || (stateChanged && paused))
         stopStream();
 
     listeners.call ([] (Listener& l) { l.transportChanged(); });

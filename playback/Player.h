@@ -19,13 +19,18 @@
 // window must show reaches it through Listener.
 //
 // Threads:
-//  - The message thread calls everything except getNextAudioBlock and gets every listener call.
+//  - The message thread calls everything except getNextAudioBlock and requestFromAnyThread, and
+//    gets every listener call. What the audio thread changes (a range that played out, a fade
+//    that took hold) the message thread finds by polling the adapter's counter of transport
+//    changes on a timer; the audio thread posts nothing.
+//  - Any thread (a MIDI input's) may call requestFromAnyThread and the parameter setters: they
+//    write single words that the next block takes up.
 //  - The audio thread calls getNextAudioBlock, which holds callbackLock for the block. The
 //    message thread takes that lock only for constant-time hand-overs (a new wave, a seek or range
 //    edit, the adapter to a render and back, the end of a stream), never around long work.
 //  - A loading thread decodes a file, a render thread renders, a writer thread writes the stream;
 //    each reports back to the message thread.
-class Player final : private juce::ChangeListener, private juce::AsyncUpdater
+class Player final : private juce::AsyncUpdater, private juce::Timer
 {
 public:
     using TransportState = WaveToVelmar::TransportState;
@@ -90,7 +95,7 @@ public:
     // The wave in memory, at the output rate, and the file it came from.
     bool hasWave() const noexcept { return adapter.getLength() > 0; }
     const juce::File& getCurrentFile() const noexcept { return currentFile; }
-    double getWaveSampleRate() const noexcept { return adapter.sampleRate; }
+    double getWaveSampleRate() const noexcept { return adapter.getSampleRate(); }
     const juce::AudioBuffer<float>& getWave() const noexcept { return adapter.getWave(); }
     juce::int64 getLength() const noexcept { return adapter.getLength(); }
 
@@ -99,27 +104,47 @@ public:
     void setOutputSampleRate (double sampleRate);
     std::optional<double> getOutputSampleRate() const noexcept { return outputSampleRate; }
 
-    // Transport. play starts the range from its boundary when stopped; finish lets the engines'
-    // tails play out, then stops; stop is at once. Nothing moves while a render runs. While a
-    // device plays, stop, pause and a seek let the sound fade out over a few milliseconds on the
-    // audio thread before they take hold; the player reports them as done at once.
+    // Transport. play starts the range from its boundary when stopped, fading in; stop is at
+    // once. Nothing moves while a render runs. While a device plays, stop, pause, a seek and a
+    // jump to another range let the sound fade out over a few milliseconds on the audio thread
+    // before they take hold; the player reports them as done at once.
     void play();
-    void finish();
     void stop();
     TransportState getState() const noexcept;
     bool isRunning() const noexcept { return getState() != WaveToVelmar::stopped; }
     void setPaused (bool shouldPause);
-    bool isPaused() const noexcept { return adapter.paused.load() || pendingHalt.load() == Halt::pause; }
+    bool isPaused() const noexcept { return adapter.isPaused() || pendingHalt.load() == Halt::pause; }
+
+    // What a thread other than the message thread (a MIDI input's) may ask of the transport. The
+    // next block takes it up, with the same fades as the message thread's play, pause and stop;
+    // the message thread hears of it as of any change of the transport.
+    enum class Request : int
+    {
+        none,
+        play,   // start when stopped, resume when paused
+        pause,  // pause when sounding
+        toggle, // play when stopped or paused, else stop
+        stop
+    };
+
+    // Lock-free and allocation-free. A request not yet taken up is replaced by the next one.
+    void requestFromAnyThread (Request request) noexcept { anyThreadRequest.store (request); }
     void setFreeze (bool shouldFreeze);
+    bool isFrozen() const noexcept { return adapter.isFrozen(); }
     void setLooping (bool shouldLoop);
+    bool isLooping() const noexcept { return adapter.isLooping(); }
 
     // The play range and the position, in samples of the wave. While stopped the first sets the
     // range start; while running it seeks both engines.
     void setStartOrSeek (juce::int64 sample);
     void setRangeEnd (juce::int64 sample);
-    juce::int64 getRangeStart() const noexcept { return adapter.rangeStart.load(); }
-    juce::int64 getRangeEnd() const noexcept { return adapter.rangeEnd.load(); }
-    juce::int64 getPlayPosition() const noexcept { return adapter.reportedPosition.load(); }
+    // Moves the range start in any state without seeking (a nudge of its edge).
+    void setRangeStart (juce::int64 sample);
+    juce::int64 getRangeStart() const noexcept { return adapter.getRangeStart(); }
+    juce::int64 getRangeEnd() const noexcept { return adapter.getRangeEnd(); }
+    juce::int64 getPlayPosition() const noexcept { return adapter.getReportedPosition(); }
+    // Where engine A reads the wave next: the play position before the engines' latency.
+    juce::int64 getReadPosition() const noexcept { return adapter.getReadPosition (0); }
 
     // Moves the whole play range in any state; a running transport starts again from the new
     // range's boundary (a jump to a named loop).
@@ -137,6 +162,10 @@ public:
     void setFormant (int configuration, float semitones);
     void setSpeedControl (float control);
     void setMix (float amount);
+    float getPitch (int configuration) const noexcept;
+    float getFormant (int configuration) const noexcept;
+    float getSpeedControl() const noexcept { return adapter.getSpeedControl(); }
+    float getMix() const noexcept { return adapter.getMix(); }
 
     // The live stream: every block heard from now on, while playing, into a WAV file at the
     // device rate. It closes by itself when playback stops. Neither the stream nor a render
@@ -144,6 +173,10 @@ public:
     juce::Result startStream (const juce::File& file);
     void stopStream();
     bool isStreaming() const noexcept { return recorder.isOpen(); }
+
+    // Fails, with a reason fit to show the user, when `file` is the file being played (also
+    // under another name): writing to it would destroy the user's original.
+    juce::Result checkNotCurrentFile (const juce::File& file) const;
 
     // The offline render of the play range. startRender stops playback and renders on the render
     // thread; renderFinished follows. renderNow renders on the calling thread, for tools.
@@ -159,14 +192,19 @@ public:
     void releaseResources();
     bool getNextAudioBlock (const juce::AudioSourceChannelInfo& block);
 
-    const WaveToVelmar& getAdapter() const noexcept { return adapter; }
-
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
+    void timerCallback() override { reportTransport(); }
+    static constexpr int transportPollMs = 10;
+
+    // Tells the listeners of a change of the transport that they have not heard of yet.
+    void reportTransport();
+    // Under callbackLock: the sound starting from silence fades in.
+    void fadeInUnlessTraining() noexcept;
+    // Audio thread, under callbackLock: carries out a request from another thread.
+    void takeRequest() noexcept;
 
     bool isCurrentFile (const juce::File& file) const;
-    juce::Result refuseCurrentFile (const juce::File& file) const;
     void startLoading (const juce::File& file);
     void finishLoading();
     void install (PreparedWave& prepared, const juce::File& file);
@@ -184,7 +222,8 @@ private:
         none,
         pause,
         stop,
-        seek
+        seek,
+        jump // to pendingJump, starting again from its boundary
     };
 
     bool isSounding() const noexcept;
@@ -210,6 +249,10 @@ private:
     std::atomic<juce::uint32> lastCallbackMs { 0 }; // when the device last called, audio thread
     std::atomic<Halt> pendingHalt { Halt::none };
     std::atomic<juce::int64> pendingSeek { 0 };
+    std::atomic<juce::int64> pendingJumpStart { 0 }, pendingJumpEnd { 0 };
+    std::atomic<Request> anyThreadRequest { Request::none };
+    juce::uint32 reportedChanges = 0; // the adapter's count of changes last reported
+    bool reportedPaused = false;
     OutputRamp ramp; // audio thread
 
     std::optional<double> outputSampleRate;

@@ -4,26 +4,40 @@
 
 void Player::setPlayRange (juce::int64 start, juce::int64 end)
 {
-    // Under the lock, so that the engines are reset between blocks rather than under one.
-    const juce::ScopedLock sl (callbackLock);
-
-    if (adapterRendering)
-        return;
-
-    // The adapter takes a new range start only while stopped; a running transport starts again.
-    const auto running = adapter.state.load() != WaveToVelmar::stopped;
-
-    if (running)
-        adapter.setTransportState (WaveToVelmar::stopped);
-
-    adapter.setStartOrSeek (start);
-    adapter.setRangeEnd (end);
-
-    if (running)
+    // While the sound runs, the jump fades it out before the range changes and fades the new
+    // range in, as a seek does.
+    if (isRunning() && ! isRendering() && isDeviceCallingBack() && isSounding())
     {
-        passes.beginRun();
-        adapter.setTransportState (WaveToVelmar::playing);
+        pendingJumpStart = start;
+        pendingJumpEnd = end;
+        requestHalt (Halt::jump);
+        return;
     }
+
+    {
+        // Under the lock, so that the engines are reset between blocks rather than under one.
+        const juce::ScopedLock sl (callbackLock);
+
+        if (adapterRendering)
+            return;
+
+        // The adapter takes a new range start only while stopped; a running transport starts again.
+        const auto running = adapter.getState() != WaveToVelmar::stopped;
+
+        if (running)
+            adapter.setTransportState (WaveToVelmar::stopped);
+
+        adapter.setStartOrSeek (start);
+        adapter.setRangeEnd (end);
+
+        if (running)
+        {
+            passes.beginRun();
+            adapter.setTransportState (WaveToVelmar::playing);
+        }
+    }
+
+    reportTransport();
 }
 
 juce::Result Player::startTrainer (const TrainerSettings& settings)

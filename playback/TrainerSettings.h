@@ -1,12 +1,14 @@
 #pragma once
 
+#include "SpeedScale.h"
+
 // What the speed trainer is asked for: the speed of the first pass of the looped range, the speed
 // it works towards, how far it moves and how often, and what is heard between passes. Speeds are
 // in percent of the original, forwards only. Plain values, safe to copy onto the audio thread.
 struct TrainerSettings
 {
     // What the settings may hold; a session file's values outside these are not taken.
-    static constexpr double slowestPercent = 25.0, fastestPercent = 400.0;
+    static constexpr double slowestPercent = SpeedReach::slowest, fastestPercent = SpeedReach::fastest;
     static constexpr double smallestStep = 0.5, largestStep = 100.0; // percentage points
     static constexpr int mostPassesPerStep = 100;
     static constexpr double longestGapSeconds = 60.0;

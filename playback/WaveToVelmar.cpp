@@ -112,7 +112,7 @@ void WaveToVelmar::installWave (PreparedWave& prepared)
     std::swap (engineA, prepared.engineA);
     std::swap (engineB, prepared.engineB);
 
-    sendChangeMessage();
+    announceTransportChange();
 }
 
 void WaveToVelmar::setTransportState (TransportState newState)
@@ -127,7 +127,7 @@ void WaveToVelmar::setTransportState (TransportState newState)
             {
                 engineA->reset();
                 engineB->reset();
-                speedPercentForControl (speedControl.load (relaxed));
+                speedPercentForControl (effectiveSpeedControl());
 
                 const auto position = reverse.load (relaxed) ? end : start;
 
@@ -155,7 +155,7 @@ void WaveToVelmar::setTransportState (TransportState newState)
             break;
     }
 
-    sendChangeMessage();
+    announceTransportChange();
 }
 
 void WaveToVelmar::setStartOrSeek (juce::int64 sample)
@@ -203,6 +203,49 @@ void WaveToVelmar::setRangeEnd (juce::int64 sample)
             rangeEnd.store (end, relaxed);
 }
 
+float WaveToVelmar::effectiveSpeedControl() const noexcept
+{
+    const auto trainer = trainerSpeed.load (relaxed);
+    return trainer != noTrainerSpeed ? trainer : speedControl.load (relaxed);
+}
+
+void WaveToVelmar::setPitch (int configuration, float semitones) noexcept
+{
+    (configuration == 0 ? pitchA : pitchB).store (semitones, relaxed);
+}
+
+void WaveToVelmar::setFormant (int configuration, float semitones) noexcept
+{
+    (configuration == 0 ? formantA : formantB).store (semitones, relaxed);
+}
+
+float WaveToVelmar::getPitch (int configuration) const noexcept
+{
+    return (configuration == 0 ? pitchA : pitchB).load (relaxed);
+}
+
+float WaveToVelmar::getFormant (int configuration) const noexcept
+{
+    return (configuration == 0 ? formantA : formantB).load (relaxed);
+}
+
+void WaveToVelmar::setLastDirection (bool backwards) noexcept
+{
+    feedA.lastReverse.store (backwards, relaxed);
+    feedB.lastReverse.store (backwards, relaxed);
+}
+
+void WaveToVelmar::setRangeStart (juce::int64 sample)
+{
+    const auto length = getLength();
+
+    if (length < 1)
+        return;
+
+    rangeStart.store (juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, rangeEnd.load (relaxed) - 1), sample),
+                      relaxed);
+}
+
 float WaveToVelmar::speedPercentForControl (float control)
 {
     const auto speed = playbackSpeedForControl (control);
@@ -212,7 +255,7 @@ float WaveToVelmar::speedPercentForControl (float control)
 
 void WaveToVelmar::applyParameters()
 {
-    const auto speedPercent = speedPercentForControl (speedControl.load (relaxed));
+    const auto speedPercent = speedPercentForControl (effectiveSpeedControl());
     const auto speedApplies = speedPercent > 0.0f && speedPercent <= VelmarLimits::highestSpeedPercent;
 
     const auto apply = [&] (Velmar* engine, float pitch, float formant)
@@ -438,7 +481,7 @@ void WaveToVelmar::endOfRange()
 {
     freeze.store (false, relaxed);
     state.store (paused.load (relaxed) ? stopped : finishing, release);
-    sendChangeMessage();
+    announceTransportChange();
 }
 
 void WaveToVelmar::pullInto (Velmar& engine, juce::AudioBuffer<float>& output, int count) noexcept
@@ -568,7 +611,7 @@ void WaveToVelmar::finishBlock (bool inputEndedForAll, bool drainedForAll)
     freeze.store (false, relaxed);
     paused.store (false, relaxed);
     state.store (stopped, release);
-    sendChangeMessage();
+    announceTransportChange();
 
     const auto start = rangeStart.load (relaxed);
     reportedPosition.store (start, relaxed);

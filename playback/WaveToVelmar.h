@@ -44,13 +44,14 @@ juce::Result prepareEngines (PreparedWave& prepared);
 //  - installWave runs on the message thread while the owner keeps the rendering threads out.
 //  - renderNextBlock runs on the audio thread, renderOfflineBlock on a render thread; the owner
 //    hands the adapter to one of them at a time.
-//  - The flags, parameters, positions and range are single words that the message thread
-//    writes without a lock; the rendering thread loads each once where it needs it. `state`
-//    is stored last (release) by whoever changes it and loaded first (acquire) by a render,
-//    so a render that sees `playing` also sees the reset engines and the start positions.
-//  - State changes are announced as asynchronous change messages, possibly sent from the
-//    audio or render thread; listeners read whatever state holds when the message arrives.
-class WaveToVelmar : public juce::ChangeBroadcaster
+//  - The flags, parameters, positions and range are single words that any thread may write
+//    without a lock (the message thread, a MIDI thread, the speed trainer on the audio thread);
+//    the rendering thread loads each once where it needs it. `state` is stored last (release)
+//    by whoever changes it and loaded first (acquire) by a render, so a render that sees
+//    `playing` also sees the reset engines and the start positions.
+//  - A change of the transport state only counts up getTransportChanges; whoever shows it polls
+//    that count on its own thread. Nothing here posts a message.
+class WaveToVelmar
 {
 public:
     enum TransportState : int
@@ -71,7 +72,7 @@ public:
     static constexpr int maxChannels = VelmarLimits::maxChannels;
 
     WaveToVelmar();
-    ~WaveToVelmar() override;
+    ~WaveToVelmar();
 
     // Swaps a prepared wave and its engines in: the adapter is stopped, the range is the whole
     // wave and both positions are at its start. The previous wave and engines move into
@@ -82,6 +83,8 @@ public:
     void setTransportState (TransportState newState);
     void setStartOrSeek (juce::int64 sample);
     void setRangeEnd (juce::int64 sample);
+    // The range start in any state; the read positions stay where they are.
+    void setRangeStart (juce::int64 sample);
 
     // Real-time: must not allocate or lock. Fills the block with the mix of both engines.
     void renderNextBlock (const juce::AudioSourceChannelInfo& block);
@@ -90,13 +93,59 @@ public:
     // `loop` so that the range is rendered once. Returns the number of valid samples.
     int renderOfflineBlock();
 
-    // Speed in percent for a speed control value (-24 ... 24); sets `reverse`.
+    // Speed in percent for a speed control value (-24 ... 24); sets the direction.
     float speedPercentForControl (float control);
 
     // L, the number of samples of the wave at the device rate.
     juce::int64 getLength() const noexcept { return wave.getNumSamples(); }
     const juce::AudioBuffer<float>& getWave() const noexcept { return wave.asBuffer(); }
     const juce::AudioBuffer<float>& getBlockA() const noexcept { return blockA; }
+    // Engine B's output of the last run.
+    const juce::AudioBuffer<float>& getBlockB() const noexcept { return blockB; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    // The single words, for any thread. Configuration 0 is "A", 1 is "B".
+    void setLooping (bool shouldLoop) noexcept { loop.store (shouldLoop); }
+    bool isLooping() const noexcept { return loop.load(); }
+    void setFreeze (bool shouldFreeze) noexcept { freeze.store (shouldFreeze); }
+    bool isFrozen() const noexcept { return freeze.load(); }
+    void setPaused (bool shouldPause) noexcept { paused.store (shouldPause); }
+    bool isPaused() const noexcept { return paused.load(); }
+    bool isReverse() const noexcept { return reverse.load(); }
+    void setPitch (int configuration, float semitones) noexcept;
+    void setFormant (int configuration, float semitones) noexcept;
+    float getPitch (int configuration) const noexcept;
+    float getFormant (int configuration) const noexcept;
+    // The user's speed control, -24 ... 24.
+    void setSpeedControl (float control) noexcept { speedControl.store (control); }
+    float getSpeedControl() const noexcept { return speedControl.load(); }
+    // The speed trainer's own speed control, which overrides the user's while set.
+    void setTrainerSpeed (float control) noexcept { trainerSpeed.store (control); }
+    void clearTrainerSpeed() noexcept { trainerSpeed.store (noTrainerSpeed); }
+    void setMix (float amount) noexcept { mixAmount.store (amount); }
+    float getMix() const noexcept { return mixAmount.load(); }
+
+    TransportState getState() const noexcept { return state.load (std::memory_order_acquire); }
+    juce::int64 getRangeStart() const noexcept { return rangeStart.load(); }
+    juce::int64 getRangeEnd() const noexcept { return rangeEnd.load(); }
+    // The play position for displays and render progress, in wave samples.
+    juce::int64 getReportedPosition() const noexcept { return reportedPosition.load(); }
+    // Where engine 0 (A) or 1 (B) reads the wave next.
+    juce::int64 getReadPosition (int engine) const noexcept { return feedFor (engine).position.load(); }
+    // How many times engine A's read has wrapped round the looped range, in either direction.
+    juce::uint32 getLoopWraps() const noexcept { return loopWraps.load(); }
+    // Counts every change of the transport state, from whichever thread made it.
+    juce::uint32 getTransportChanges() const noexcept { return transportChanges.load (std::memory_order_acquire); }
+
+    // The engines, null until a file is loaded.
+    Velmar* getEngine (int engine) const noexcept { return engine == 0 ? engineA.get() : engineB.get(); }
+
+    // Starts both feeds as if the engines had last been fed in this direction, so that the
+    // first push does not cross-fade from the other one. For tests of the feed.
+    void setLastDirection (bool backwards) noexcept;
+
+private:
+    static constexpr float noTrainerSpeed = 1000.0f;
 
     // Interleaved frames: gathered input for a feed, pulled output before it is spread.
     std::unique_ptr<float[]> scratch;
@@ -119,6 +168,10 @@ public:
         }
     };
 
+    const FeedState& feedFor (int engine) const noexcept { return engine == 0 ? feedA : feedB; }
+    float effectiveSpeedControl() const noexcept;
+    void announceTransportChange() noexcept { transportChanges.fetch_add (1, std::memory_order_release); }
+
     std::atomic<bool> reverse { false }; // current direction is backwards
     std::atomic<bool> freeze { false };
     std::atomic<bool> paused { false };
@@ -136,21 +189,20 @@ public:
     juce::AudioBuffer<float> blockA; // offline output of engine A
     juce::AudioBuffer<float> blockB; // output of engine B, one channel per wave channel
 
-    // Play position for displays and render progress, in wave samples.
     std::atomic<juce::int64> reportedPosition { 0 };
     std::atomic<TransportState> state { stopped };
+    std::atomic<juce::uint32> transportChanges { 0 };
 
     std::atomic<bool> loop { false };
 
-    // How many times engine A's read has wrapped round the looped range, in either direction.
     // Counted on the rendering thread; others poll it.
     std::atomic<juce::uint32> loopWraps { 0 };
     std::atomic<float> pitchA { 0.0f }, pitchB { 0.0f };     // semitones
     std::atomic<float> speedControl { 0.0f };                // -24 ... 24
+    std::atomic<float> trainerSpeed { noTrainerSpeed };      // -24 ... 24, or none
     std::atomic<float> mixAmount { 0.0f };                   // 0 = only A, 1 = only B
     std::atomic<float> formantA { 0.0f }, formantB { 0.0f }; // semitones
 
-private:
     // One engine's part of a block: samples written, and whether its tail has run out.
     struct EngineRun
     {

@@ -132,6 +132,11 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
     if (const auto loaded = player.loadNow (options.input, loading); loaded.failed())
         return fail (options.input, loaded.getErrorMessage());
 
+    // Said as the command line means it: there is no playing here, only an input and an output.
+    if (player.checkNotCurrentFile (options.output).failed())
+        return fail (options.output, "this is the input file; writing the output onto it would destroy it, so "
+                                     "name another output file");
+
     if (const auto fromSession = applySessionRange (options, player, warn); fromSession.failed())
         return fromSession;
 

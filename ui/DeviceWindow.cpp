@@ -25,13 +25,22 @@ DeviceContentComponent::DeviceContentComponent (juce::AudioDeviceManager& device
 {
     setSize (400, 200);
 
-    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 256, // input channels
-                                                                     0, 256,                // output channels
-                                                                     false,                 // no MIDI inputs
-                                                                     false,                 // no MIDI output
-                                                                     false,                 // channels one by one
+    // No input channels: Velmar records nothing, so no input selector and no level meter.
+    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 0, // input channels
+                                                                     0, 256,              // output channels
+                                                                     false,               // no MIDI inputs
+                                                                     false,               // no MIDI output
+                                                                     false,               // channels one by one
                                                                      false); // rate and buffer shown directly
     addAndMakeVisible (*selector);
+
+    closeButton.onClick = [this]
+    {
+        if (onClose != nullptr)
+            onClose();
+    };
+    closeButton.setTooltip ("Close the audio settings [Esc]");
+    addAndMakeVisible (closeButton);
 }
 
 DeviceContentComponent::~DeviceContentComponent()
@@ -51,9 +60,13 @@ void DeviceContentComponent::paint (juce::Graphics& g)
 
 void DeviceContentComponent::resized()
 {
-    // The size is set before the selector exists.
+    // The size is set before the selector exists. The selector's row names are right-aligned
+    // against their controls from its left edge: a margin keeps the longest clear of the frame.
+    auto area = getLocalBounds();
+    closeButton.setBounds (area.removeFromBottom (36).removeFromRight (90).reduced (8, 6));
+
     if (selector != nullptr)
-        selector->setBounds (getLocalBounds());
+        selector->setBounds (area.reduced (12, 0));
 }
 
 DeviceWindow::DeviceWindow (juce::LookAndFeel& look)
@@ -70,6 +83,17 @@ DeviceWindow::~DeviceWindow()
     setLookAndFeel (nullptr);
 }
 
+bool DeviceWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        closeButtonPressed();
+        return true;
+    }
+
+    return DocumentWindow::keyPressed (key);
+}
+
 void DeviceWindow::closeButtonPressed()
 {
     // Deleting the content stores the device state before the window goes.
@@ -82,7 +106,9 @@ DeviceWindow* DeviceWindow::open (juce::AudioDeviceManager& deviceManager, std::
 {
     auto* window = new DeviceWindow (look);
     window->setUsingNativeTitleBar (true);
-    window->setContentOwned (new DeviceContentComponent (deviceManager, std::move (storeDeviceState)), true);
+    auto* content = new DeviceContentComponent (deviceManager, std::move (storeDeviceState));
+    content->onClose = [window] { window->closeButtonPressed(); };
+    window->setContentOwned (content, true);
     window->setResizable (false, false);
     window->setBounds (settingsWindowBounds());
     window->setVisible (true);

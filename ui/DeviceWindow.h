@@ -16,10 +16,15 @@ public:
     void resized() override;
 
     juce::AudioDeviceSelectorComponent& getSelector() { return *selector; }
+    juce::Button& getCloseButton() noexcept { return closeButton; }
+
+    // What the "close" button does: the window sets it.
+    std::function<void()> onClose;
 
 private:
     std::function<void()> storeDeviceState;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
+    juce::TextButton closeButton { "close" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceContentComponent)
 };
@@ -34,6 +39,8 @@ public:
     ~DeviceWindow() override;
 
     void closeButtonPressed() override;
+    // Escape closes it, as its close button does.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Creates a window holding a DeviceContentComponent for the device manager, places it at the
     // top centre of the main display and shows it. The desktop owns the returned window; the look

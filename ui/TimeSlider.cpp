@@ -1,52 +1,28 @@
 #include "TimeSlider.h"
 
 #include "SliderText.h"
-#include "SpeedScale.h"
 
-namespace
+TimeSlider::TimeSlider (Scale scaleToUse)
+    : scale (std::move (scaleToUse))
 {
-// The slowest speed either way; typed speeds closer to zero are read as this.
-constexpr double slowestPercent = 25.0;
-} // namespace
+}
 
 TimeSlider::~TimeSlider() = default;
 
-double TimeSlider::percentForValue (double value)
-{
-    const auto speed = speedForValue (value);
-
-    {
-        const juce::ScopedLock lock (reverseLock);
-        reversed = speed.backwards;
-    }
-
-    return speed.percent;
-}
-
 juce::String TimeSlider::getTextFromValue (double value)
 {
-    const auto percent = percentForValue (value);
-    return (reversed ? "-" : "") + threeDecimalText (percent) + getTextValueSuffix();
+    const auto reading = scale.read (value);
+    return (reading.backwards ? "-" : "") + threeDecimalText (reading.percent) + getTextValueSuffix();
 }
 
 double TimeSlider::getValueFromText (const juce::String& text)
 {
     auto percent = Slider::getValueFromText (text);
-    auto backwards = false;
+    const auto backwards = percent < 0.0;
 
-    if (percent >= 0.0 && percent < slowestPercent)
-    {
-        percent = slowestPercent;
-    }
-    else if (percent < 0.0)
-    {
-        backwards = true;
-        percent = percent > -slowestPercent ? slowestPercent : -percent;
-    }
-
-    reversed = backwards;
+    percent = juce::jmax (std::abs (percent), scale.slowestPercent);
     skipNextSnap = true;
-    return speedValueForRatio (percent * 0.01, backwards);
+    return scale.valueFor (percent * 0.01, backwards);
 }
 
 double TimeSlider::snapValue (double attemptedValue, DragMode)
@@ -57,9 +33,9 @@ double TimeSlider::snapValue (double attemptedValue, DragMode)
         return attemptedValue;
     }
 
-    const auto percent = percentForValue (attemptedValue);
-    const auto ratio = nearestHalfUp (2.0 * percent) * 0.005;
+    const auto reading = scale.read (attemptedValue);
+    const auto ratio = nearestHalfUp (2.0 * reading.percent) * 0.005;
 
     skipNextSnap = false;
-    return speedValueForRatio (ratio, reversed);
+    return scale.valueFor (ratio, reading.backwards);
 }

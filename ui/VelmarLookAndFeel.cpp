@@ -1,5 +1,7 @@
 #include "VelmarLookAndFeel.h"
 
+#include "Palette.h"
+
 #include "SnapSlider.h"
 
 #include <BinaryData.h>
@@ -7,7 +9,6 @@
 namespace
 {
 const juce::Colour tickColour { 0xff000000 };
-const juce::Colour labelColour { 0xffd3d3d3 };
 
 constexpr float maxTrackWidth = 8.0f;
 constexpr float trackWidthPerHeight = 0.25f;
@@ -97,7 +98,7 @@ void VelmarLookAndFeel::drawScale (juce::Graphics& g, const ScaleRow& labels, fl
         if (labelArea.intersects (valueBox))
             continue;
 
-        g.setColour (labelColour);
+        g.setColour (Palette::text);
         g.drawText (labels[(size_t) k], labelArea, juce::Justification::centred, true);
     }
 }

@@ -1,12 +1,13 @@
 #include "Waveform.h"
 
+#include "Palette.h"
+
 #include <BinaryData.h>
 
 namespace
 {
 const juce::Colour backgroundColour { 0xfff5f5f5 };
 const juce::Colour outlineColour { 0xff000000 };
-const juce::Colour bandSeparatorColour { 0xffd3d3d3 };
 const juce::Colour captionColour { 0xff006400 };
 const juce::Colour outsideRangeColour { 0xc02020e0 };
 // Behind the file name, so that the name reads as well over the shading as over the background.
@@ -122,7 +123,7 @@ void Waveform::drawChannelBands()
 
         if (c < numChannels - 1)
         {
-            g.setColour (bandSeparatorColour);
+            g.setColour (Palette::text);
             g.drawHorizontalLine (bottom, 0.0f, (float) imageWidth);
         }
     }
@@ -147,18 +148,18 @@ void Waveform::drawCaption (juce::Graphics& g) const
 
 int Waveform::pixelFor (juce::int64 sample) const noexcept
 {
-    const auto length = waveLength.load();
+    const auto length = waveLength;
 
     // Nothing built yet: every marker sits at the left edge and shades nothing.
     if (length <= 0)
         return 0;
 
-    return (int) ((double) sample / (double) length * widthForPositions.load());
+    return (int) ((double) sample / (double) length * widthForPositions);
 }
 
 juce::int64 Waveform::clampToWave (juce::int64 sample) const noexcept
 {
-    const auto length = waveLength.load();
+    const auto length = waveLength;
 
     if (sample < 0)
         return 0;
@@ -177,7 +178,7 @@ void Waveform::setStartMarker (juce::int64 sample)
     startMarker = sample;
     startPixel = pixelFor (sample);
 
-    if (sample < waveLength.load())
+    if (sample < waveLength)
         needle.setPosition (startPixel);
 }
 
@@ -190,7 +191,7 @@ void Waveform::setEndMarker (juce::int64 sample)
 
 void Waveform::setPlayPosition (juce::int64 sample)
 {
-    if (sample >= 0 && sample < waveLength.load())
+    if (sample >= 0 && sample < waveLength)
         needle.setPosition (pixelFor (sample));
 }
 
@@ -235,7 +236,16 @@ void Waveform::resized()
     setPlayPosition (startMarker);
 }
 
+void Waveform::setPositionSource (std::function<std::optional<juce::int64>()> source)
+{
+    positionSource = std::move (source);
+}
+
 void Waveform::timerCallback()
 {
+    if (positionSource != nullptr)
+        if (const auto position = positionSource())
+            setPlayPosition (*position);
+
     needle.setBounds (needle.getPosition(), 0, needleWidth, getHeight());
 }

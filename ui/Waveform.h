@@ -6,7 +6,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
+#include <functional>
+#include <optional>
 
 // Overview of the whole loaded file: one band of peak outline per channel over a light
 // background with the logo, blue shading outside the play range and a red needle at the play
@@ -26,9 +27,13 @@ public:
     void setStartMarker (juce::int64 sample);
     void setEndMarker (juce::int64 sample);
 
-    // Audio thread (and message thread). Lock-free and allocation-free: one atomic store that
-    // the overview's timer picks up. Positions outside the wave leave the needle where it is.
+    // Moves the needle to a sample; positions outside the wave leave it where it is.
     void setPlayPosition (juce::int64 sample);
+
+    // Where the needle is to stand while something plays, asked on the overview's timer (none:
+    // nothing plays and the needle stays where the markers put it). The source must be cheap and
+    // safe to call on the message thread, such as a load of an atomic that the audio thread writes.
+    void setPositionSource (std::function<std::optional<juce::int64>()> source);
 
     juce::int64 getStartMarker() const noexcept { return startMarker; }
     juce::int64 getEndMarker() const noexcept { return endMarker; }
@@ -42,7 +47,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Moves the needle to the position last written; runs every needleIntervalMs.
+    // Moves the needle to the source's position; runs every needleIntervalMs.
     void timerCallback() override;
 
     static constexpr int needleIntervalMs = 25;
@@ -54,9 +59,9 @@ private:
     void drawChannelBands();
     void drawCaption (juce::Graphics& g) const;
 
-    // Read by the audio thread through setPlayPosition, hence atomic.
-    std::atomic<juce::int64> waveLength { 0 };
-    std::atomic<int> widthForPositions { 0 };
+    juce::int64 waveLength = 0;
+    int widthForPositions = 0;
+    std::function<std::optional<juce::int64>()> positionSource;
 
     int startPixel = 0;
     int endPixel = 0; // 0 or less: no shading on the right

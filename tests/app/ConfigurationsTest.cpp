@@ -14,8 +14,8 @@ protected:
 
     Sounding sounding() const
     {
-        const auto& adapter = content->getAdapter();
-        return { adapter.pitchA.load(), adapter.formantA.load(), adapter.pitchB.load(), adapter.formantB.load() };
+        const auto& player = content->getPlayer();
+        return { player.getPitch (0), player.getFormant (0), player.getPitch (1), player.getFormant (1) };
     }
 
     void expectSounding (Sounding expected) const
@@ -71,8 +71,8 @@ TEST_F (ConfigurationsTest, SpeedAndMixAreSharedByBothConfigurations)
 
     EXPECT_DOUBLE_EQ (speedSlider().getValue(), 7.0);
     EXPECT_DOUBLE_EQ (mixSlider().getValue(), 0.25);
-    EXPECT_FLOAT_EQ (content->getAdapter().speedControl.load(), 7.0f);
-    EXPECT_FLOAT_EQ (content->getAdapter().mixAmount.load(), 0.25f);
+    EXPECT_FLOAT_EQ (content->getPlayer().getSpeedControl(), 7.0f);
+    EXPECT_FLOAT_EQ (content->getPlayer().getMix(), 0.25f);
 }
 
 TEST_F (ConfigurationsTest, NaturaliseHoldsTheFormantAtMinusThePitchOfTheSelectedConfiguration)
@@ -113,7 +113,7 @@ TEST_F (ConfigurationsTest, ResetReturnsSlidersConfigurationsAndRangeToTheirStar
 {
     const auto file = ToneFiles::write (temp / "tone.wav", 1, 48000.0, { { 480.0, 1.0 } });
     ASSERT_TRUE (loadFile (file));
-    const auto length = content->getAdapter().getLength();
+    const auto length = content->getPlayer().getLength();
     ASSERT_GT (length, 0);
 
     moveSlider (pitchSlider(), 2.0);
@@ -128,8 +128,8 @@ TEST_F (ConfigurationsTest, ResetReturnsSlidersConfigurationsAndRangeToTheirStar
     const auto width = (float) waveform().getWidth();
     pressOverview (width / 4, 100.0f);
     pressOverview (width / 2, 100.0f, juce::ModifierKeys::rightButtonModifier);
-    ASSERT_GT (content->getAdapter().rangeStart.load(), 0);
-    ASSERT_LT (content->getAdapter().rangeEnd.load(), length);
+    ASSERT_GT (content->getPlayer().getRangeStart(), 0);
+    ASSERT_LT (content->getPlayer().getRangeEnd(), length);
 
     click (resetButton());
 
@@ -140,11 +140,11 @@ TEST_F (ConfigurationsTest, ResetReturnsSlidersConfigurationsAndRangeToTheirStar
 
     // Both configurations are silenced in the adapter, not only the one that was selected.
     expectSounding ({ 0.0f, 0.0f, 0.0f, 0.0f });
-    EXPECT_EQ (content->getAdapter().speedControl.load(), 0.0f);
-    EXPECT_EQ (content->getAdapter().mixAmount.load(), 0.0f);
+    EXPECT_EQ (content->getPlayer().getSpeedControl(), 0.0f);
+    EXPECT_EQ (content->getPlayer().getMix(), 0.0f);
 
-    EXPECT_EQ (content->getAdapter().rangeStart.load(), 0);
-    EXPECT_EQ (content->getAdapter().rangeEnd.load(), length);
+    EXPECT_EQ (content->getPlayer().getRangeStart(), 0);
+    EXPECT_EQ (content->getPlayer().getRangeEnd(), length);
     EXPECT_EQ (waveform().getStartPixel(), 0);
     EXPECT_EQ (waveform().getEndPixel(), waveform().getWidth()) << "no shaded region is left";
 

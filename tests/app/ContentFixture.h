@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "MainContentComponent.h"
+#include "helpers/FindComponent.h"
+#include "helpers/MessageLoop.h"
 #include "helpers/SilentDeviceType.h"
 #include "helpers/TempFolder.h"
 
 #include <functional>
 
 // Builds the real main content with its settings kept in a temporary folder, and finds its
-// controls the way a user does: by their tooltips (unique for every control) or their text.
+// controls the way a user does: by their tooltips (unique for every control) or their text,
+// in whichever panel they lie.
 class ContentFixture : public ::testing::Test
 {
 protected:
@@ -19,32 +22,30 @@ protected:
     template <typename Type = juce::TextButton>
     Type& control (const juce::String& tooltip)
     {
-        for (auto* child : content->getChildren())
-            if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child);
-                tip != nullptr && tip->getTooltip() == tooltip)
-                if (auto* typed = dynamic_cast<Type*> (child))
-                    return *typed;
+        auto* found = FindComponent::withTooltip<Type> (*content, tooltip);
 
-        throw std::runtime_error (("no control with tooltip " + tooltip).toStdString());
+        if (found == nullptr)
+            throw std::runtime_error (("no control with tooltip " + tooltip).toStdString());
+
+        return *found;
     }
 
     juce::Label& label (const juce::String& text)
     {
-        for (auto* child : content->getChildren())
-            if (auto* l = dynamic_cast<juce::Label*> (child); l != nullptr && l->getText() == text)
-                return *l;
+        auto* found = FindComponent::first (*content,
+                                            [&] (juce::Component& c)
+                                            {
+            auto* l = dynamic_cast<juce::Label*> (&c);
+            return l != nullptr && l->getText() == text;
+        });
 
-        throw std::runtime_error (("no label " + text).toStdString());
+        if (found == nullptr)
+            throw std::runtime_error (("no label " + text).toStdString());
+
+        return dynamic_cast<juce::Label&> (*found);
     }
 
-    Waveform& waveform()
-    {
-        for (auto* child : content->getChildren())
-            if (auto* w = dynamic_cast<Waveform*> (child))
-                return *w;
-
-        throw std::runtime_error ("no waveform");
-    }
+    Waveform& waveform() { return content->getOverview().getWaveform(); }
 
     juce::TextButton& openButton() { return control ("Open an audio file [O]"); }
     juce::TextButton& playButton() { return control ("Play toggle [SPACE]"); }
@@ -56,9 +57,15 @@ protected:
         return control ("Slide the formants to counter the pitch to help naturalise speech more closely. [N]");
     }
     juce::TextButton& freezeButton() { return control ("Freeze the playback and loop the moment in time [F]"); }
-    juce::TextButton& resetButton() { return control ("Reset all [R]"); }
+    juce::TextButton& resetButton()
+    {
+        return control ("Reset pitch, formant, speed, mix and the play range; loops and markers stay [R]");
+    }
     juce::TextButton& streamButton() { return control ("Stream the real-time output as a WAV [S]"); }
-    juce::TextButton& saveButton() { return control ("Save the current output as a WAV file"); }
+    juce::TextButton& saveButton()
+    {
+        return control ("Save the current output as a WAV, AIFF, FLAC or Ogg Vorbis file [Ctrl+S]");
+    }
     juce::TextButton& aButton() { return control ("Select 'A' configuration"); }
     juce::TextButton& bButton() { return control ("Select 'B' configuration"); }
     juce::Slider& mixSlider() { return control<juce::Slider> ("Mix A to B amount"); }
@@ -79,7 +86,7 @@ protected:
     static void click (juce::Button& button)
     {
         button.triggerClick();
-        pumpMessages (20);
+        ASSERT_TRUE (MessageLoop::drain());
     }
 
     // A press or drag at (x, y) of the overview, arriving as the overview hands it on.
@@ -136,7 +143,7 @@ protected:
     // Runs the message loop until no load (from a drop, or a new device rate) is running.
     void waitForLoad()
     {
-        pumpUntil ([this] { return ! content->getPlayer().isLoading(); }, 60000);
+        ASSERT_TRUE (MessageLoop::waitUntil ([this] { return ! content->getPlayer().isLoading(); }, 60000));
     }
 
     static void moveSlider (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
@@ -163,27 +170,9 @@ protected:
                 return;
 
             alert->exitModalState (0);
-            pumpMessages (10);
+            MessageLoop::waitUntil ([alert = juce::Component::SafePointer<juce::Component> (alert)]
+                                    { return alert == nullptr || ! alert->isVisible(); });
         }
-    }
-
-    // Runs the message loop, so that asynchronous change messages and clicks are delivered.
-    static void pumpMessages (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            if (condition())
-                return true;
-
-            pumpMessages (10);
-        }
-
-        return condition();
     }
 
     TempFolder temp;

@@ -36,35 +36,34 @@ TEST_F (ControlsTest, ButtonsStartWithTheirTextsAndStates)
     {
         juce::TextButton& button;
         const char* text;
-        bool enabled, toggles, on;
+        bool enabled, on;
     };
 
     // Only what works without a file is enabled; loop starts on, A is the selected configuration.
     const Expected buttons[] = {
-        { openButton(), "open", true, false, false },
-        { playButton(), "play", false, true, false },
-        { pauseButton(), "||", false, true, false },
-        { settingsButton(), "settings", true, false, false },
-        { loopButton(), "loop", true, true, true },
-        { naturaliseButton(), "naturalise formants", true, true, false },
-        { freezeButton(), "freeze", true, true, false },
-        { resetButton(), "reset", true, false, false },
-        { streamButton(), "stream output", false, false, false },
-        { saveButton(), "save output", false, false, false },
-        { aButton(), "A", true, true, true },
-        { bButton(), "B", true, true, false },
+        { openButton(), "open", true, false },
+        { playButton(), "play", false, false },
+        { pauseButton(), "||", false, false },
+        { settingsButton(), "settings", true, false },
+        { loopButton(), "loop", true, true },
+        { naturaliseButton(), "naturalise formants", true, false },
+        { freezeButton(), "freeze", true, false },
+        { resetButton(), "reset", true, false },
+        { streamButton(), "stream output", false, false },
+        { saveButton(), "save output", false, false },
+        { aButton(), "A", true, true },
+        { bButton(), "B", true, false },
     };
 
     for (auto& expected : buttons)
     {
         EXPECT_EQ (expected.button.getButtonText(), expected.text);
         EXPECT_EQ (expected.button.isEnabled(), expected.enabled) << expected.text;
-        EXPECT_EQ (expected.button.getClickingTogglesState(), expected.toggles) << expected.text;
         EXPECT_EQ (expected.button.getToggleState(), expected.on) << expected.text;
     }
 
-    // Turning loop on at construction went through its handler.
-    EXPECT_TRUE (content->getAdapter().loop.load());
+    // Loop is on in the player too.
+    EXPECT_TRUE (content->getPlayer().isLooping());
     EXPECT_EQ (aButton().getRadioGroupId(), 11);
     EXPECT_EQ (bButton().getRadioGroupId(), 11);
 }
@@ -132,27 +131,27 @@ TEST_F (ControlsTest, ThePressedPauseButtonBlinksAndKeepsItsLastColourWhenReleas
     loadShortTone();
     // The test calls the blink itself; the window's own timer would add blinks whenever a click
     // takes longer than its period (as under a sanitizer).
-    content->stopTimer();
+    content->getTransport().stopTimer();
     const auto colour = [this] { return pauseButton().findColour (juce::TextButton::buttonOnColourId); };
     const juce::Colour odd { 0xffb8860b }, even { 0xffdaa520 };
 
-    content->timerCallback();
+    content->getTransport().blink();
     EXPECT_EQ (colour(), odd) << "a released button does not blink";
 
     click (pauseButton());
     ASSERT_TRUE (pauseButton().getToggleState());
-    EXPECT_TRUE (content->getAdapter().paused.load());
+    EXPECT_TRUE (content->getPlayer().isPaused());
 
     for (auto expected : { odd, even, odd, even })
     {
-        content->timerCallback();
+        content->getTransport().blink();
         EXPECT_EQ (colour(), expected);
     }
 
     click (pauseButton());
-    EXPECT_FALSE (content->getAdapter().paused.load());
-    content->timerCallback();
-    content->timerCallback();
+    EXPECT_FALSE (content->getPlayer().isPaused());
+    content->getTransport().blink();
+    content->getTransport().blink();
     EXPECT_EQ (colour(), even);
 }
 
@@ -177,15 +176,15 @@ TEST_F (ControlsTest, StartingPlaybackClosesTheSettingsWindowAndLocksItUntilPlay
     ASSERT_EQ (countSettingsWindowsOnDesktop(), 1);
 
     click (playButton());
-    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 1000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "stop"; }, 1000));
     EXPECT_EQ (countSettingsWindowsOnDesktop(), 0);
     EXPECT_FALSE (settingsButton().isEnabled());
 
     click (settingsButton());
     EXPECT_EQ (countSettingsWindowsOnDesktop(), 0) << "a disabled button opens nothing";
 
-    content->stopPlayback();
-    ASSERT_TRUE (pumpUntil ([this] { return settingsButton().isEnabled(); }, 1000));
+    content->getTransport().stopPlayback();
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return settingsButton().isEnabled(); }, 1000));
     EXPECT_EQ (playButton().getButtonText(), "play");
     EXPECT_FALSE (playButton().getToggleState());
 }
@@ -196,7 +195,7 @@ TEST_F (ControlsTest, PlayWithoutAnOutputDeviceSaysSoAndDoesNotPretendToPlay)
     ASSERT_EQ (content->deviceManager.getCurrentAudioDevice(), nullptr) << "no sound card and no JACK server here";
 
     click (playButton());
-    pumpMessages (50);
+    ASSERT_TRUE (MessageLoop::waitUntil ([] { return showingAlert() != nullptr; }));
 
     auto* alert = showingAlert();
     ASSERT_NE (alert, nullptr);

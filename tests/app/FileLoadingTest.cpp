@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpMessages (20);
+        MessageLoop::drain();
         ContentFixture::TearDown();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
@@ -36,7 +36,7 @@ protected:
         return ToneFiles::write (temp / name, numChannels, sampleRate, { { 480.0, seconds } });
     }
 
-    juce::int64 length() const { return content->getAdapter().getLength(); }
+    juce::int64 length() const { return content->getPlayer().getLength(); }
 
     AlertRecorder alerts;
 };
@@ -47,8 +47,8 @@ TEST_F (FileLoadingTest, ALoadedFileIsTheWholeRangeAndEnablesTheTransport)
 
     // No device yet: the engine takes 48 kHz, so the file is held at its own rate.
     EXPECT_EQ (length(), 24000);
-    EXPECT_EQ (content->getAdapter().rangeStart.load(), 0);
-    EXPECT_EQ (content->getAdapter().rangeEnd.load(), 24000);
+    EXPECT_EQ (content->getPlayer().getRangeStart(), 0);
+    EXPECT_EQ (content->getPlayer().getRangeEnd(), 24000);
     EXPECT_EQ (waveform().getStartPixel(), 0);
     EXPECT_EQ (waveform().getEndPixel(), waveform().getWidth());
 
@@ -77,13 +77,13 @@ TEST_F (FileLoadingTest, AChangedDeviceRateReloadsADroppedFileAndLeavesPlaybackS
     ASSERT_EQ (length(), 24000);
 
     click (playButton());
-    ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    ASSERT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
 
     content->prepareToPlay (512, 96000.0);
     waitForLoad();
     EXPECT_EQ (length(), 48000);
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
-    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "play"; }, 1000));
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::stopped);
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "play"; }, 1000));
     EXPECT_FALSE (playButton().getToggleState());
 }
 
@@ -99,9 +99,9 @@ TEST_F (FileLoadingTest, AnUnreadableFileFailsAndKeepsThePreviousWave)
     EXPECT_FALSE (loadFile (garbage));
 
     EXPECT_EQ (length(), 12000);
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped) << "a failed load still stops playback";
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::stopped) << "a failed load still stops playback";
 
-    pumpMessages (50);
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return ! alerts.titles.isEmpty(); }));
     ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file"));
 
     for (auto* list : { &alerts.titles, &alerts.messages, &alerts.buttons })
@@ -109,12 +109,12 @@ TEST_F (FileLoadingTest, AnUnreadableFileFailsAndKeepsThePreviousWave)
 
     // The previous file still plays.
     click (playButton());
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
 
     // Dropped, the same file is refused with the warning box.
     content->filesDropped ({ garbage.getFullPathName() }, 10, 10);
     waitForLoad();
-    pumpMessages (50);
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return ! alerts.titles.isEmpty(); }));
     ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file"));
     EXPECT_TRUE (alerts.messages[0].startsWith ("Unable to load audio file\n")) << alerts.messages[0];
     EXPECT_EQ (length(), 12000);
@@ -133,7 +133,7 @@ TEST_F (FileLoadingTest, AFileTheEngineRefusesShowsTheReasonAndKeepsThePreviousW
     const auto wide = tone ("wide.wav", 48000.0, 0.1, 9);
     content->filesDropped ({ wide.getFullPathName() }, 10, 10);
     waitForLoad();
-    pumpMessages (50);
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return ! alerts.titles.isEmpty(); }));
 
     ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file"));
     EXPECT_EQ (alerts.buttons, juce::StringArray ("OK"));
@@ -141,7 +141,7 @@ TEST_F (FileLoadingTest, AFileTheEngineRefusesShowsTheReasonAndKeepsThePreviousW
     EXPECT_TRUE (alerts.messages[0].containsIgnoreCase ("channel")) << "the reason is shown: " << alerts.messages[0];
 
     EXPECT_EQ (length(), 12000);
-    EXPECT_EQ (content->getAdapter().getWave().getNumChannels(), 2);
+    EXPECT_EQ (content->getPlayer().getWave().getNumChannels(), 2);
 }
 
 TEST_F (FileLoadingTest, OnlyTheFirstDroppedFileCountsAndItsExtensionDecides)
@@ -200,16 +200,16 @@ TEST_F (FileLoadingTest, LoadingWhilePlayingStopsPlaybackAndResetsThePlayButton)
     ASSERT_TRUE (loadFile (tone ("a.wav", 48000.0, 0.25)));
     openSilentDevice();
     click (playButton());
-    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 1000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "stop"; }, 1000));
 
     click (freezeButton());
-    ASSERT_TRUE (content->getAdapter().freeze.load());
+    ASSERT_TRUE (content->getPlayer().isFrozen());
 
     ASSERT_TRUE (loadFile (tone ("b.wav", 48000.0, 0.5)));
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::stopped);
     EXPECT_FALSE (freezeButton().getToggleState());
-    EXPECT_FALSE (content->getAdapter().freeze.load());
-    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "play"; }, 1000));
+    EXPECT_FALSE (content->getPlayer().isFrozen());
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "play"; }, 1000));
     EXPECT_FALSE (playButton().getToggleState());
     EXPECT_EQ (length(), 24000);
 }

@@ -42,7 +42,7 @@ protected:
 
         capture = std::make_unique<JackCapture> (server->getName(), 2, captureSeconds);
         ASSERT_TRUE (capture->isOpen());
-        ASSERT_TRUE (capture->connectFrom ("JUCEJack:out_"));
+        ASSERT_TRUE (capture->connectFrom ("Velmar:out_"));
     }
 
     void TearDown() override
@@ -57,7 +57,8 @@ protected:
     {
         const auto start = capture->getNumFramesRecorded();
         const auto target = start + (int) (seconds * rate);
-        pumpUntil ([&] { return capture->getNumFramesRecorded() >= target; }, (int) (seconds * 1000.0) + 3000);
+        MessageLoop::waitUntil ([&] { return capture->getNumFramesRecorded() >= target; },
+                                (int) (seconds * 1000.0) + 3000);
         return start;
     }
 

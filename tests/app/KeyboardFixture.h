@@ -3,6 +3,9 @@
 #include "ContentFixture.h"
 #include "helpers/ToneFiles.h"
 
+// Xlib names a macro KeyPress, so the framework's class needs a name that comes before it.
+using FrameworkKeyPress = juce::KeyPress;
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -21,13 +24,18 @@ protected:
 
         content->addToDesktop (0);
         content->setVisible (true);
-        pumpMessages (100);
+        ASSERT_TRUE (MessageLoop::waitUntil ([this] { return content->isShowing() && content->getPeer() != nullptr; }));
+        content->addKeyListener (&seen);
     }
 
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpMessages (20);
+        MessageLoop::drain();
+
+        if (content != nullptr)
+            content->removeKeyListener (&seen);
+
         ContentFixture::TearDown();
 
         if (display != nullptr)
@@ -42,29 +50,59 @@ protected:
 
     // Presses and releases the key with the given modifier keys held, and lets the message
     // loop handle what follows.
-    void pressKey (KeySym key, std::initializer_list<KeySym> modifiers = {})
+    void pressKey (KeySym key, const std::vector<KeySym>& modifiers = {})
     {
-        for (auto modifier : modifiers)
-            sendKey (modifier, true);
-
-        sendKey (key, true);
-        pumpMessages (30);
-        sendKey (key, false);
-
-        for (auto modifier : modifiers)
-            sendKey (modifier, false);
-
-        pumpMessages (60);
+        holdKey (key, modifiers);
+        releaseKey (key, modifiers);
 
         // Whatever the key opened (the open dialog, the settings window) goes before the next key.
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         content->closeSettingsWindows();
-        pumpMessages (20);
+        MessageLoop::drain();
     }
 
+    // The two halves of a press, for keys that act while held.
+    void holdKey (KeySym key, const std::vector<KeySym>& modifiers = {})
+    {
+        // A modifier changes no key state that the window reports; the X server keeps the order.
+        for (auto modifier : modifiers)
+            postKey (modifier, true);
+
+        sendKey (key, true);
+    }
+
+    void releaseKey (KeySym key, const std::vector<KeySym>& modifiers = {})
+    {
+        sendKey (key, false);
+
+        for (auto modifier : modifiers)
+            postKey (modifier, false);
+
+        MessageLoop::drain();
+    }
+
+    // Sends one key event and waits until the window has handled it: the listener below sees
+    // every change of a key's state before the window acts on it, in the same dispatch. A dialog
+    // or window that the key opened has the focus, and the keys that follow go there.
     void sendKey (KeySym key, bool down)
     {
-        const auto window = (Window) (juce::pointer_sized_uint) content->getWindowHandle();
+        const auto before = seen.changes.load();
+        postKey (key, down);
+        EXPECT_TRUE (MessageLoop::waitUntil (
+            [&]
+            {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            const auto elsewhere = focused != nullptr && focused != content.get() && ! content->isParentOf (focused);
+            return seen.changes.load() > before || juce::Component::getCurrentlyModalComponent() != nullptr || elsewhere;
+            },
+            10000))
+            << "the window never saw the key";
+    }
+
+    void postKey (KeySym key, bool down)
+    {
+        const auto window = targetWindow != 0 ? targetWindow
+                                              : (Window) (juce::pointer_sized_uint) content->getWindowHandle();
 
         XKeyEvent event {};
         event.type = down ? KeyPress : KeyRelease;
@@ -77,10 +115,45 @@ protected:
         event.same_screen = True;
         event.keycode = XKeysymToKeycode (display, key);
 
+        // The modifiers held, as a keyboard's events carry them: Shift+[ is read as '{'.
+        const auto mask = maskOf (key);
+
+        if (mask != 0)
+            heldModifiers = down ? (heldModifiers | mask) : (heldModifiers & ~mask);
+        else
+            event.state = heldModifiers;
+
         XSendEvent (display, window, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*> (&event));
         XSync (display, False);
     }
 
+    // Counts the key state changes that reach the content, and uses none of them.
+    struct KeysSeen final : public juce::KeyListener
+    {
+        bool keyPressed (const FrameworkKeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged (bool, juce::Component*) override
+        {
+            ++changes;
+            return false;
+        }
+
+        std::atomic<int> changes { 0 };
+    };
+
+    static unsigned int maskOf (KeySym key)
+    {
+        switch (key)
+        {
+            case XK_Shift_L: return ShiftMask;
+            case XK_Control_L: return ControlMask;
+            case XK_Alt_L: return Mod1Mask;
+            default: return 0;
+        }
+    }
+
     Display* display = nullptr;
     Time eventTime = CurrentTime;
+    unsigned int heldModifiers = 0;
+    Window targetWindow = 0; // another window of the program's to press keys in; 0: the content's
+    KeysSeen seen;
 };

@@ -15,7 +15,8 @@ TEST_F (LayoutTest, EveryControlSitsWhereItBelongsAtTheFirstSize)
     ASSERT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 1000, 512));
 
     // The row buttons: 5-pixel margins inside the row area (4, 456, 664, 48), one line,
-    // stretched to the line's height.
+    // stretched to the line's height; the transport's on the left, naturalise and reset in the
+    // row's right 180 pixels. The mix knob has its name above it.
     const std::tuple<const char*, juce::Component*, juce::Rectangle<int>> expected[] = {
         { "waveform", &waveform(), { 4, 4, 992, 244 } },
         { "pitchSlider", &pitchSlider(), { 0, 266, 1000, 43 } },
@@ -26,7 +27,7 @@ TEST_F (LayoutTest, EveryControlSitsWhereItBelongsAtTheFirstSize)
         { "speedLabel", &label ("speed"), { 330, 384, 120, 55 } },
         { "aButton", &aButton(), { 748, 429, 30, 36 } },
         { "bButton", &bButton(), { 748, 465, 30, 35 } },
-        { "mixSlider", &mixSlider(), { 778, 429, 70, 71 } },
+        { "mixSlider", &mixSlider(), { 778, 443, 70, 57 } },
         { "saveOutputButton", &saveButton(), { 848, 448, 136, 24 } },
         { "streamButton", &streamButton(), { 848, 476, 136, 24 } },
         { "openButton", &openButton(), { 9, 461, 60, 38 } },
@@ -34,9 +35,9 @@ TEST_F (LayoutTest, EveryControlSitsWhereItBelongsAtTheFirstSize)
         { "pauseButton", &pauseButton(), { 177, 461, 40, 38 } },
         { "settingsButton", &settingsButton(), { 227, 461, 80, 38 } },
         { "loopButton", &loopButton(), { 317, 461, 60, 38 } },
-        { "naturaliseButton", &naturaliseButton(), { 387, 461, 100, 38 } },
-        { "freezeButton", &freezeButton(), { 497, 461, 60, 38 } },
-        { "resetButton", &resetButton(), { 567, 461, 60, 38 } },
+        { "naturaliseButton", &naturaliseButton(), { 493, 461, 100, 38 } },
+        { "freezeButton", &freezeButton(), { 387, 461, 60, 38 } },
+        { "resetButton", &resetButton(), { 603, 461, 60, 38 } },
     };
 
     for (auto& [name, component, bounds] : expected)
@@ -63,11 +64,15 @@ TEST_F (LayoutTest, NoSizeDownToNothingGivesANegativeBound)
         {
             layOut (w, h);
 
-            for (auto* child : content->getChildren())
+            // The panels and the controls in them.
+            for (auto* panel : content->getChildren())
             {
-                const auto b = child->getBounds();
-                ASSERT_TRUE (b.getX() >= 0 && b.getY() >= 0 && b.getWidth() >= 0 && b.getHeight() >= 0)
-                    << "at " << w << " x " << h << ": " << child->getName() << " " << b.toString();
+                for (auto* child : panel->getChildren())
+                {
+                    const auto b = child->getBounds();
+                    ASSERT_TRUE (b.getX() >= 0 && b.getY() >= 0 && b.getWidth() >= 0 && b.getHeight() >= 0)
+                        << "at " << w << " x " << h << ": " << child->getName() << " " << b.toString();
+                }
             }
         }
     }
@@ -81,10 +86,11 @@ TEST_F (LayoutTest, AShrinkingHeightEmptiesTheOverviewThenTheLowerAreaThenTheRow
     };
 
     // Control area = min (H, 260) less 16 of padding; the rows take 55 each from the top,
-    // each slider 12 less than its row; the lower area (mix knob) gets the rest less 8.
+    // each slider 12 less than its row; the lower area gets the rest less 8, of which the mix
+    // knob's name takes 14.
     const Row rows[] = {
-        { 512, 244, 43, 43, 43, 71 }, { 269, 1, 43, 43, 43, 71 }, { 268, 0, 43, 43, 43, 71 },
-        { 260, 0, 43, 43, 43, 71 },   { 200, 0, 43, 43, 43, 11 }, { 181, 0, 43, 43, 43, 0 },
+        { 512, 244, 43, 43, 43, 57 }, { 269, 1, 43, 43, 43, 57 }, { 268, 0, 43, 43, 43, 57 },
+        { 260, 0, 43, 43, 43, 57 },   { 200, 0, 43, 43, 43, 0 },  { 181, 0, 43, 43, 43, 0 },
         { 150, 0, 43, 43, 12, 0 },    { 100, 0, 43, 17, 0, 0 },   { 40, 0, 12, 0, 0, 0 },
         { 0, 0, 0, 0, 0, 0 },
     };

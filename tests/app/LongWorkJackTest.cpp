@@ -54,7 +54,7 @@ protected:
         const auto startMs = juce::Time::getMillisecondCounterHiRes();
         ticksBefore = ticker.ticks;
         start();
-        pumpUntil ([&] { return ! busy(); }, 60000);
+        MessageLoop::waitUntil ([&] { return ! busy(); }, 60000);
         return { juce::Time::getMillisecondCounterHiRes() - startMs, capture->getNumFramesRecorded() - firstFrame };
     }
 
@@ -96,7 +96,7 @@ TEST_F (LongWorkJackTest, SavingTheOutputStallsNeitherTheSoundNorTheWindow)
     wait (0.2);
 
     const auto target = temp / "saved.wav";
-    const auto render = runWhile ([&] { EXPECT_TRUE (content->renderToFile (target)); },
+    const auto render = runWhile ([&] { EXPECT_TRUE (content->getOutput().renderToFile (target)); },
                                   [this] { return content->getPlayer().isRendering(); });
 
     expectNothingWaited (render);

@@ -3,6 +3,7 @@
 #include "AlertRecorder.h"
 #include "MainContentComponent.h"
 #include "VelmarDemoApplication.h"
+#include "helpers/MessageLoop.h"
 #include "helpers/TempFolder.h"
 #include "helpers/ToneFiles.h"
 
@@ -12,7 +13,7 @@ TEST (MainWindowTest, OpensCentredAt1000By512WithItsContentAndResizable)
 {
     TempFolder temp;
     VelmarDemoApplication::MainWindow window ("Velmar", temp.get());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return window.isShowing() && window.getPeer() != nullptr; }));
 
     EXPECT_EQ (window.getName(), "Velmar");
     EXPECT_TRUE (window.isUsingNativeTitleBar());
@@ -41,9 +42,10 @@ TEST (MainWindowTest, OpensCentredAt1000By512WithItsContentAndResizable)
     ASSERT_NE (window.getPeer(), nullptr);
     EXPECT_NE (window.getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsResizable, 0);
 
-    // The window can be made as small as the user likes; the content follows.
-    window.setSize (10, 10);
-    EXPECT_EQ (content->getBounds(), window.getLocalBounds());
+    // The window shrinks only as far as every control stays whole; the content follows.
+    window.setBoundsConstrained (window.getBounds().withSize (10, 10));
+    EXPECT_EQ (content->getWidth(), VelmarDemoApplication::MainWindow::minimumWidth);
+    EXPECT_EQ (content->getHeight(), VelmarDemoApplication::MainWindow::minimumHeight);
 }
 
 //==============================================================================
@@ -66,7 +68,7 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        MessageLoop::drain();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
@@ -93,21 +95,25 @@ TEST_P (MainWindowOpening, LoadsTheFileOrSaysWhyAndStaysOpen)
     auto* content = dynamic_cast<MainContentComponent*> (window.getContentComponent());
     ASSERT_NE (content, nullptr);
 
-    while (content->getPlayer().isLoading())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return ! content->getPlayer().isLoading(); }, 60000));
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // An error box comes a message later.
+    if (row.reason != nullptr)
+    {
+        ASSERT_TRUE (MessageLoop::waitUntil ([&] { return ! alerts.titles.isEmpty(); }));
+    }
+
     EXPECT_TRUE (window.isVisible());
 
     if (row.reason == nullptr)
     {
         // Half a second at 44.1 kHz, held at the file's rate while no device runs.
-        EXPECT_EQ (content->getAdapter().getLength(), 22050);
+        EXPECT_EQ (content->getPlayer().getLength(), 22050);
         EXPECT_TRUE (alerts.titles.isEmpty()) << alerts.messages.joinIntoString ("; ");
         return;
     }
 
-    EXPECT_EQ (content->getAdapter().getLength(), 0);
+    EXPECT_EQ (content->getPlayer().getLength(), 0);
     ASSERT_EQ (alerts.titles, juce::StringArray ("Error loading file")) << "the user must be told, once";
     EXPECT_TRUE (alerts.messages[0].contains (file.getFullPathName())) << alerts.messages[0];
     EXPECT_TRUE (alerts.messages[0].contains (row.reason)) << alerts.messages[0];

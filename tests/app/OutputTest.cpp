@@ -18,7 +18,7 @@ protected:
         ContentFixture::SetUp();
         const auto file = ToneFiles::write (temp / "tone.wav", 2, toneRate, { { 480.0, 0.5 } });
         ASSERT_TRUE (loadFile (file));
-        pumpMessages (50); // the load's change message, which would close a stream armed before it
+        MessageLoop::drain();
     }
 
     void TearDown() override
@@ -48,20 +48,19 @@ TEST_F (OutputTest, SaveWhilePlayingRendersTheRangeOnceAndLeavesTheTransportStop
     ASSERT_TRUE (loopButton().getToggleState()) << "loop starts on";
     openSilentDevice();
     click (playButton());
-    ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    ASSERT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
 
     const auto target = temp.get().getChildFile ("renders").getChildFile ("saved.wav");
     ASSERT_TRUE (target.getParentDirectory().createDirectory());
-    ASSERT_TRUE (content->renderToFile (target));
+    ASSERT_TRUE (content->getOutput().renderToFile (target));
     // The render runs on its own thread; then the change messages of its start and end.
-    pumpUntil ([this] { return ! content->getPlayer().isRendering(); }, 60000);
-    pumpMessages (50);
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return ! content->getPlayer().isRendering(); }, 60000));
 
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::stopped);
     EXPECT_EQ (playButton().getButtonText(), "play");
     EXPECT_FALSE (playButton().getToggleState());
     EXPECT_EQ (streamButton().getButtonText(), "stream output");
-    EXPECT_TRUE (content->getAdapter().loop.load()) << "loop is on again after the render";
+    EXPECT_TRUE (content->getPlayer().isLooping()) << "loop is on again after the render";
 
     const auto saved = WavFiles::read (target);
     ASSERT_TRUE (saved.valid);
@@ -71,7 +70,7 @@ TEST_F (OutputTest, SaveWhilePlayingRendersTheRangeOnceAndLeavesTheTransportStop
 
     // Once through the half-second range plus the engines' tails; a render that kept looping
     // would run far longer (it would never end), one that stopped early far shorter.
-    const auto rangeLength = (int) content->getAdapter().getLength();
+    const auto rangeLength = (int) content->getPlayer().getLength();
     EXPECT_GE (saved.audio.getNumSamples(), rangeLength);
     EXPECT_LT (saved.audio.getNumSamples(), 2 * rangeLength);
     EXPECT_GT (saved.audio.getRMSLevel (0, 0, saved.audio.getNumSamples()), 0.1f);
@@ -82,16 +81,16 @@ TEST_F (OutputTest, SaveWhilePlayingRendersTheRangeOnceAndLeavesTheTransportStop
 TEST_F (OutputTest, SavingWhileAStreamIsArmedDoesNothing)
 {
     const auto streamFile = temp / "stream.wav", renderFile = temp / "render.wav";
-    ASSERT_TRUE (content->startStream (streamFile));
+    ASSERT_TRUE (content->getOutput().startStream (streamFile));
     ASSERT_EQ (streamButton().getButtonText(), "waiting play");
 
-    EXPECT_FALSE (content->renderToFile (renderFile));
+    EXPECT_FALSE (content->getOutput().renderToFile (renderFile));
     click (saveButton());
 
     EXPECT_FALSE (renderFile.exists());
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "no dialog is shown";
     EXPECT_EQ (streamButton().getButtonText(), "waiting play");
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::stopped);
 
     // The second press ends the armed stream without a dialog; what remains is a valid WAV
     // file without samples.
@@ -108,11 +107,11 @@ TEST_F (OutputTest, SavingWhileAStreamIsArmedDoesNothing)
 TEST_F (OutputTest, LoadingAnotherFileClosesAnArmedStream)
 {
     const auto streamFile = temp / "stream.wav";
-    ASSERT_TRUE (content->startStream (streamFile));
+    ASSERT_TRUE (content->getOutput().startStream (streamFile));
 
     const auto other = ToneFiles::write (temp / "other.wav", 1, toneRate, { { 960.0, 0.25 } });
     ASSERT_TRUE (loadFile (other));
-    pumpMessages (50);
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return ! content->getPlayer().isStreaming(); }));
 
     EXPECT_EQ (streamButton().getButtonText(), "stream output");
     EXPECT_TRUE (WavFiles::read (streamFile).valid);
@@ -127,8 +126,8 @@ TEST_P (OutputFileFailure, IsReportedWithTheFileName)
     const bool streaming = GetParam();
     const auto target = temp.get().getChildFile ("no such folder").getChildFile ("out.wav");
 
-    EXPECT_FALSE (streaming ? content->startStream (target) : content->renderToFile (target));
-    pumpMessages (50);
+    EXPECT_FALSE (streaming ? content->getOutput().startStream (target) : content->getOutput().renderToFile (target));
+    ASSERT_TRUE (MessageLoop::waitUntil ([] { return showingAlert() != nullptr; }));
 
     auto* alert = showingAlert();
     ASSERT_NE (alert, nullptr);
@@ -138,7 +137,7 @@ TEST_P (OutputFileFailure, IsReportedWithTheFileName)
 
     // Nothing holds the output: saving to a good file works straight away.
     dismissAlerts();
-    EXPECT_TRUE (content->renderToFile (temp / "good.wav"));
+    EXPECT_TRUE (content->getOutput().renderToFile (temp / "good.wav"));
 }
 
 INSTANTIATE_TEST_SUITE_P (OutputTest, OutputFileFailure, ::testing::Bool(),
@@ -151,7 +150,7 @@ protected:
     // The save dialog that the last click opened; it must start in the folder last saved to.
     juce::FileBrowserComponent* showingSaveDialog()
     {
-        pumpUntil (
+        MessageLoop::waitUntil (
             [] {
             return dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()) != nullptr;
             },
@@ -175,14 +174,16 @@ protected:
     {
         browser.setRoot (file.getParentDirectory());
         browser.setFileName (file.getFileName());
-        pumpMessages (20);
+        MessageLoop::drain();
 
         for (auto* child : browser.getParentComponent()->getChildren())
             if (auto* button = dynamic_cast<juce::TextButton*> (child);
                 button != nullptr && button->getButtonText() == "Save")
                 button->triggerClick();
 
-        pumpMessages (50);
+        // The dialog goes, then its callback runs.
+        MessageLoop::waitUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        MessageLoop::drain();
     }
 };
 
@@ -218,10 +219,10 @@ TEST_F (OutputDialogs, SaveButtonRendersToTheChosenFile)
     ASSERT_NE (browser, nullptr);
 
     saveAs (*browser, target);
-    ASSERT_TRUE (pumpUntil ([&] { return WavFiles::read (target).audio.getNumSamples() > 0; }, 5000));
-    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "stream output"; }, 2000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return WavFiles::read (target).audio.getNumSamples() > 0; }, 5000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return streamButton().getButtonText() == "stream output"; }, 2000));
     EXPECT_EQ (playButton().getButtonText(), "play");
-    EXPECT_GE (WavFiles::read (target).audio.getNumSamples(), (int) content->getAdapter().getLength());
+    EXPECT_GE (WavFiles::read (target).audio.getNumSamples(), (int) content->getPlayer().getLength());
 }
 
 // "save output" keeps the render in the format its name asks for; a name without an extension
@@ -239,8 +240,8 @@ class SaveFormats : public OutputTest, public ::testing::WithParamInterface<Save
 TEST_P (SaveFormats, FollowTheFileName)
 {
     const auto& row = GetParam();
-    ASSERT_TRUE (content->renderToFile (temp / row.typedName));
-    ASSERT_TRUE (pumpUntil ([this] { return ! content->getPlayer().isRendering(); }, 30000));
+    ASSERT_TRUE (content->getOutput().renderToFile (temp / row.typedName));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return ! content->getPlayer().isRendering(); }, 30000));
 
     const auto saved = temp / row.savedName;
     juce::AudioFormatManager formats;
@@ -273,9 +274,9 @@ TEST_P (OutputOntoTheSource, IsRefusedAndLeavesTheFileAsItWas)
     juce::MemoryBlock before;
     ASSERT_TRUE (source.loadFileAsData (before));
 
-    EXPECT_FALSE (streaming ? content->startStream (source) : content->renderToFile (source));
-    pumpUntil ([this] { return ! content->getPlayer().isRendering(); }, 10000);
-    pumpMessages (50);
+    EXPECT_FALSE (streaming ? content->getOutput().startStream (source) : content->getOutput().renderToFile (source));
+    MessageLoop::waitUntil ([this] { return ! content->getPlayer().isRendering(); }, 10000);
+    ASSERT_TRUE (MessageLoop::waitUntil ([] { return showingAlert() != nullptr; }));
 
     auto* alert = showingAlert();
     ASSERT_NE (alert, nullptr);
@@ -305,7 +306,8 @@ TEST_F (OutputDialogs, SavingOverAnExistingFileAsksFirst)
     ASSERT_NE (question, nullptr) << "no question before overwriting";
     EXPECT_TRUE (question->getDescription().contains ("earlier.wav")) << question->getDescription();
     question->exitModalState (0);
-    pumpMessages (100);
+    MessageLoop::waitUntil ([] { return showingAlert() == nullptr; });
+    MessageLoop::drain();
 
     EXPECT_EQ (target.loadFileAsString(), "an earlier take");
     EXPECT_FALSE (content->getPlayer().isRendering());

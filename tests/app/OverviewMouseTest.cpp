@@ -13,15 +13,15 @@ protected:
         ContentFixture::SetUp();
         const auto file = ToneFiles::write (temp / "tone.wav", 1, 48000.0, { { 480.0, 1.0 } });
         ASSERT_TRUE (loadFile (file));
-        ASSERT_EQ (content->getAdapter().getLength(), 48000);
+        ASSERT_EQ (content->getPlayer().getLength(), 48000);
         ASSERT_EQ (waveform().getWidth(), 992);
     }
 
     static juce::int64 sampleAt (int x) { return (juce::int64) x * 48000 / 992; }
 
-    juce::int64 rangeStart() const { return content->getAdapter().rangeStart.load(); }
-    juce::int64 rangeEnd() const { return content->getAdapter().rangeEnd.load(); }
-    juce::int64 position() const { return content->getAdapter().feedA.position.load(); }
+    juce::int64 rangeStart() const { return content->getPlayer().getRangeStart(); }
+    juce::int64 rangeEnd() const { return content->getPlayer().getRangeEnd(); }
+    juce::int64 position() const { return content->getPlayer().getReadPosition(); }
 
     const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
     const juce::ModifierKeys ctrl { juce::ModifierKeys::ctrlModifier };
@@ -77,7 +77,7 @@ TEST_F (OverviewMouseTest, WhilePlayingAPressSeeksInsideTheMarkersAndJumpsToTheS
     pressOverview (744.0f, 100.0f, rightButton);
 
     click (playButton());
-    ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    ASSERT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
     ASSERT_EQ (position(), sampleAt (248));
 
     pressOverview (496.0f, 100.0f);

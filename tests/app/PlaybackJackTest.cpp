@@ -52,7 +52,7 @@ protected:
     void startPlaying()
     {
         click (playButton());
-        ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
+        ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
     }
 };
 
@@ -87,9 +87,9 @@ TEST_F (PlaybackJackTest, PauseSilencesAtOnceAndResumesWhereItStopped)
     click (pauseButton());
     wait (0.1); // the block in flight when pause was pressed
     EXPECT_LT (rms (record (0.4)), silentRms);
-    const auto pausedAt = content->getAdapter().feedA.position.load();
+    const auto pausedAt = content->getPlayer().getReadPosition();
     wait (0.2);
-    EXPECT_EQ (content->getAdapter().feedA.position.load(), pausedAt) << "nothing moves while paused";
+    EXPECT_EQ (content->getPlayer().getReadPosition(), pausedAt) << "nothing moves while paused";
 
     click (pauseButton());
     wait (0.1);
@@ -167,7 +167,7 @@ TEST_F (PlaybackJackTest, LoopWrapsFromTheRangeEndBackToItsStart)
     // Three seconds hold three passes, so at least two returns to the start.
     EXPECT_GE (highToLow, 2);
     EXPECT_EQ (playButton().getButtonText(), "stop");
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
 }
 
 TEST_F (PlaybackJackTest, FreezeHoldsTheMomentWhileTimePasses)
@@ -179,13 +179,13 @@ TEST_F (PlaybackJackTest, FreezeHoldsTheMomentWhileTimePasses)
 
     click (freezeButton());
     wait (0.2);
-    const auto frozenAt = content->getAdapter().feedA.position.load();
+    const auto frozenAt = content->getPlayer().getReadPosition();
     wait (1.2);
 
     const auto held = record (0.4);
     EXPECT_GT (rms (held), audibleRms) << "a frozen moment keeps sounding";
     EXPECT_NEAR (peak (held), 480.0, 480.0 * pitchTolerance);
-    EXPECT_EQ (content->getAdapter().feedA.position.load(), frozenAt);
+    EXPECT_EQ (content->getPlayer().getReadPosition(), frozenAt);
 
     click (freezeButton());
     wait (1.2);
@@ -196,12 +196,12 @@ TEST_F (PlaybackJackTest, AFinishedRangeResetsThePlayButtonAndFallsSilent)
 {
     load ({ { 480.0, 0.5 } });
     click (loopButton());
-    ASSERT_FALSE (content->getAdapter().loop.load());
+    ASSERT_FALSE (content->getPlayer().isLooping());
 
     startPlaying();
-    EXPECT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "play"; }, 3000));
+    EXPECT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "play"; }, 3000));
     EXPECT_FALSE (playButton().getToggleState());
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::stopped);
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::stopped);
     EXPECT_TRUE (settingsButton().isEnabled());
 
     EXPECT_LT (rms (record (0.3)), silentRms);

@@ -30,8 +30,8 @@ TEST_F (PracticeJackTest, TheTrainerCountsInAndEachPassIsFaster)
     ASSERT_TRUE (WavFiles::write (file, ToneFiles::accented (2, rate, 480.0, 1.0, 0.05, 0.8, 0.1), rate));
     ASSERT_TRUE (loadFile (file));
 
-    content->showPractice();
-    auto& trainer = content->getPracticeWindow()->getPanel().getTrainer();
+    content->getPractice().showPractice();
+    auto& trainer = content->getPractice().getPracticeWindow()->getPanel().getTrainer();
 
     // From 60 % to 100 % in steps of 10 %, four clicks at 120 BPM first.
     const std::pair<int, double> fields[] = { { 0, 60.0 }, { 1, 100.0 }, { 2, 10.0 }, { 5, 4.0 }, { 6, 120.0 } };
@@ -72,7 +72,8 @@ TEST_F (PracticeJackTest, TheTrainerCountsInAndEachPassIsFaster)
             << "pass " << pass + 1;
     }
 
-    pumpMessages (100);
+    MessageLoop::waitUntil (
+        [this] { return std::abs (speedSlider().getValue() - controlForPlaybackPercent (100.0)) < 1.0e-4; });
     EXPECT_NEAR (speedSlider().getValue(), controlForPlaybackPercent (100.0), 1.0e-4)
         << "the slider shows the speed reached";
     EXPECT_TRUE (trainer.getStatus().startsWith ("pass ")) << trainer.getStatus();

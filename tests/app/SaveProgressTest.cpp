@@ -3,6 +3,8 @@
 #include "MainContentComponent.h"
 #include "VelmarDemoApplication.h"
 #include "helpers/DesktopWindows.h"
+#include "helpers/FindComponent.h"
+#include "helpers/MessageLoop.h"
 #include "helpers/TempFolder.h"
 #include "helpers/ToneFiles.h"
 
@@ -13,16 +15,10 @@
 
 namespace
 {
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 juce::TextButton& buttonWithTooltip (juce::Component& content, const juce::String& tooltip)
 {
-    for (auto* child : content.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getTooltip() == tooltip)
-            return *button;
+    if (auto* button = FindComponent::withTooltip<juce::TextButton> (content, tooltip))
+        return *button;
 
     throw std::runtime_error (("no button with tooltip " + tooltip).toStdString());
 }
@@ -84,12 +80,10 @@ TEST (SaveProgress, ComesUpInFrontOfTheMainWindowWhichSaysItSaves)
     ASSERT_NE (content, nullptr);
 
     window.openFile (ToneFiles::write (temp.get().getChildFile ("tone.wav"), 2, 48000.0, { { 480.0, 2.0 } }));
-    while (content->getPlayer().isLoading())
-        pump (10);
-    pump (50);
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return ! content->getPlayer().isLoading(); }, 60000));
     ASSERT_TRUE (content->getPlayer().hasWave());
 
-    ASSERT_TRUE (content->renderToFile (temp.get().getChildFile ("saved.wav")));
+    ASSERT_TRUE (content->getOutput().renderToFile (temp.get().getChildFile ("saved.wav")));
 
     // No message has been handled since the render began, so its end cannot have been reported:
     // what shows now is what shows while it runs.
@@ -110,7 +104,8 @@ TEST (SaveProgress, ComesUpInFrontOfTheMainWindowWhichSaysItSaves)
 
     auto& play = buttonWithTooltip (*content, "Play toggle [SPACE]");
     auto& stream = buttonWithTooltip (*content, "Stream the real-time output as a WAV [S]");
-    auto& save = buttonWithTooltip (*content, "Save the current output as a WAV file");
+    auto& save = buttonWithTooltip (*content,
+                                    "Save the current output as a WAV, AIFF, FLAC or Ogg Vorbis file [Ctrl+S]");
 
     const auto checkNothingPlaysOrRecords = [&]
     {
@@ -124,15 +119,17 @@ TEST (SaveProgress, ComesUpInFrontOfTheMainWindowWhichSaysItSaves)
 
     // While it runs, the player's reports (the render starts and stops the adapter) must not
     // turn the buttons into "stop" and "RECORDING".
-    for (int waited = 0; content->getPlayer().isRendering() && waited < 120000; waited += 10)
-    {
-        pump (10);
+    ASSERT_TRUE (MessageLoop::waitUntil (
+        [&]
+        {
+        if (! content->getPlayer().isRendering())
+            return true;
 
-        if (content->getPlayer().isRendering())
-            checkNothingPlaysOrRecords();
-    }
+        checkNothingPlaysOrRecords();
+        return false;
+        },
+        120000));
 
-    pump (50);
     checkNothingPlaysOrRecords();
     EXPECT_EQ (save.getButtonText(), "save output");
     EXPECT_EQ (findOnDesktop<ProgressWindow>(), nullptr);

@@ -13,16 +13,16 @@ protected:
         ASSERT_TRUE (loadFile (file));
 
         // Loop 1 over 0.25 ... 0.5 s, loop 2 over 1 ... 1.5 s.
-        content->editSession (
-            [] (Session& s)
-            {
+        content->getPractice().editSession ("edit",
+                                            [] (Session& s)
+                                            {
             s.addLoop ({ 0.25, 0.5 });
             s.addLoop ({ 1.0, 1.5 });
         });
     }
 
-    juce::int64 rangeStart() const { return content->getAdapter().rangeStart.load(); }
-    juce::int64 rangeEnd() const { return content->getAdapter().rangeEnd.load(); }
+    juce::int64 rangeStart() const { return content->getPlayer().getRangeStart(); }
+    juce::int64 rangeEnd() const { return content->getPlayer().getRangeEnd(); }
 };
 
 TEST_F (SessionKeysTest, NumberKeysPlayTheLoopsInOrder)
@@ -42,12 +42,12 @@ TEST_F (SessionKeysTest, NumberKeysPlayTheLoopsInOrder)
     // While playing, the key starts the loop at once.
     openSilentDevice();
     click (playButton());
-    ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    ASSERT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
     pressKey (XK_2);
-    EXPECT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    EXPECT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
     EXPECT_EQ (rangeStart(), 48000);
     EXPECT_EQ (rangeEnd(), 72000);
-    EXPECT_EQ (content->getAdapter().feedA.position.load(), 48000);
+    EXPECT_EQ (content->getPlayer().getReadPosition(), 48000);
     EXPECT_EQ (playButton().getButtonText(), "stop");
 }
 
@@ -57,12 +57,12 @@ TEST_F (SessionKeysTest, MAddsAMarkerWhereThePlayRangeStartsWhileStopped)
     pressKey (XK_m);
     pressKey (XK_m);
 
-    const auto& markers = content->getSessions().get().markers;
+    const auto& markers = content->getPractice().getSessions().get().markers;
     ASSERT_EQ (markers.size(), 2u);
     EXPECT_EQ (markers[0].name, "Marker 1");
     EXPECT_EQ (markers[1].name, "Marker 2");
     EXPECT_EQ (markers[0].position, 1.0);
-    EXPECT_EQ (content->getSessionOverlay().getMarks().ticks.size(), 2u);
+    EXPECT_EQ (content->getOverview().getOverlay().getMarks().ticks.size(), 2u);
 }
 
 TEST_F (SessionKeysTest, WithModifiersTheKeysDoNothing)
@@ -73,5 +73,5 @@ TEST_F (SessionKeysTest, WithModifiersTheKeysDoNothing)
 
     EXPECT_EQ (rangeStart(), 0);
     EXPECT_EQ (rangeEnd(), 96000);
-    EXPECT_TRUE (content->getSessions().get().markers.empty());
+    EXPECT_TRUE (content->getPractice().getSessions().get().markers.empty());
 }

@@ -40,9 +40,9 @@ protected:
         return control ("Keep the play range as a named loop; keys 1 to 9 play the loops");
     }
 
-    const Session& session() const { return content->getSessions().get(); }
-    juce::int64 rangeStart() const { return content->getAdapter().rangeStart.load(); }
-    juce::int64 rangeEnd() const { return content->getAdapter().rangeEnd.load(); }
+    const Session& session() const { return content->getPractice().getSessions().get(); }
+    juce::int64 rangeStart() const { return content->getPlayer().getRangeStart(); }
+    juce::int64 rangeEnd() const { return content->getPlayer().getRangeEnd(); }
 
     juce::File storedSessionFile() const
     {
@@ -59,7 +59,7 @@ TEST_F (SessionsTest, EverythingComesBackWhenTheFileIsOpenedAgainRenamedAndMoved
     click (addLoopButton());
     markRange (600, 800);
     click (addLoopButton());
-    content->addMarker();
+    content->getPractice().addMarker();
 
     moveSlider (speedSlider(), controlForPlaybackPercent (90.0));
     moveSlider (pitchSlider(), 2.0);
@@ -69,7 +69,7 @@ TEST_F (SessionsTest, EverythingComesBackWhenTheFileIsOpenedAgainRenamedAndMoved
     click (naturaliseButton());
     click (loopButton());
 
-    const auto before = content->getSessions().current();
+    const auto before = content->getPractice().getSessions().current();
     ASSERT_EQ (before.loops.size(), 2u);
     ASSERT_EQ (before.markers.size(), 1u);
 
@@ -87,31 +87,31 @@ TEST_F (SessionsTest, EverythingComesBackWhenTheFileIsOpenedAgainRenamedAndMoved
     EXPECT_TRUE (naturaliseButton().getToggleState());
     EXPECT_FALSE (loopButton().getToggleState());
     EXPECT_EQ (mixSlider().getValue(), 0.25);
-    const auto& adapter = content->getAdapter();
-    EXPECT_EQ (adapter.pitchA.load(), 2.0f);
-    EXPECT_EQ (adapter.pitchB.load(), -3.0f);
-    EXPECT_EQ (adapter.formantB.load(), 3.0f);
-    EXPECT_EQ (adapter.mixAmount.load(), 0.25f);
-    EXPECT_FALSE (adapter.loop.load());
+    const auto& player = content->getPlayer();
+    EXPECT_EQ (player.getPitch (0), 2.0f);
+    EXPECT_EQ (player.getPitch (1), -3.0f);
+    EXPECT_EQ (player.getFormant (1), 3.0f);
+    EXPECT_EQ (player.getMix(), 0.25f);
+    EXPECT_FALSE (player.isLooping());
     EXPECT_EQ (rangeStart(), sampleAt (600));
     EXPECT_EQ (rangeEnd(), sampleAt (800));
     EXPECT_EQ (waveform().getStartMarker(), sampleAt (600));
 
     // The loops on the overview, the second one being the play range.
-    const auto& spans = content->getSessionOverlay().getMarks().spans;
+    const auto& spans = content->getOverview().getOverlay().getMarks().spans;
     ASSERT_EQ (spans.size(), 2u);
     EXPECT_EQ (spans[0].label, "1  Loop 1");
     EXPECT_EQ (spans[0].start, sampleAt (248));
     EXPECT_EQ (spans[0].end, sampleAt (496));
     EXPECT_FALSE (spans[0].current);
     EXPECT_TRUE (spans[1].current);
-    ASSERT_EQ (content->getSessionOverlay().getMarks().ticks.size(), 1u);
-    EXPECT_EQ (content->getSessionOverlay().getMarks().ticks[0].position, sampleAt (600));
+    ASSERT_EQ (content->getOverview().getOverlay().getMarks().ticks.size(), 1u);
+    EXPECT_EQ (content->getOverview().getOverlay().getMarks().ticks[0].position, sampleAt (600));
 
     EXPECT_EQ (spans[1].start, sampleAt (600));
     EXPECT_EQ (spans[1].end, sampleAt (800));
 
-    const auto after = content->getSessions().current();
+    const auto after = content->getPractice().getSessions().current();
     EXPECT_EQ (after.source.fileName, "take 3 (renamed).wav");
     EXPECT_TRUE (after.sound == before.sound);
     EXPECT_EQ (after.loops[1].name, "Loop 2");
@@ -119,7 +119,7 @@ TEST_F (SessionsTest, EverythingComesBackWhenTheFileIsOpenedAgainRenamedAndMoved
 
     EXPECT_EQ ((temp / "elsewhere").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
         << "nothing beside the audio";
-    EXPECT_EQ (content->getSessionOverlay().getNotice(), "") << "a session that fits says nothing";
+    EXPECT_EQ (content->getOverview().getOverlay().getNotice(), "") << "a session that fits says nothing";
 }
 
 TEST_F (SessionsTest, ResetReturnsTheControlsToTheirDefaultsAndKeepsTheLoops)
@@ -144,8 +144,8 @@ TEST_F (SessionsTest, ResetReturnsTheControlsToTheirDefaultsAndKeepsTheLoops)
 
 TEST_F (SessionsTest, WithRememberingOffAFileComesBackAsItWouldWithoutSessions)
 {
-    content->showPractice();
-    auto& remember = content->getPracticeWindow()->getPanel().getRememberSwitch();
+    content->getPractice().showPractice();
+    auto& remember = content->getPractice().getPracticeWindow()->getPanel().getRememberSwitch();
     ASSERT_TRUE (remember.getToggleState()) << "on by default";
     click (remember);
 
@@ -158,7 +158,7 @@ TEST_F (SessionsTest, WithRememberingOffAFileComesBackAsItWouldWithoutSessions)
     EXPECT_TRUE (session().loops.empty());
     EXPECT_EQ (rangeEnd(), 96000);
     EXPECT_FALSE (storedSessionFile().exists());
-    EXPECT_FALSE (content->getSessions().isRemembering()) << "the setting itself is kept";
+    EXPECT_FALSE (content->getPractice().getSessions().isRemembering()) << "the setting itself is kept";
 }
 
 //==============================================================================
@@ -187,9 +187,9 @@ TEST_P (DamagedStoredSession, OpensTheAudioAndSaysWhatHappenedInOneLine)
 
     EXPECT_EQ (content->getPlayer().getLength(), 96000) << "the audio is open";
     EXPECT_TRUE (playButton().isEnabled());
-    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith (row.notice))
-        << content->getSessionOverlay().getNotice();
-    EXPECT_EQ (content->getSessionOverlay().getNotice().indexOfAnyOf ("\r\n"), -1) << "one line";
+    EXPECT_TRUE (content->getOverview().getOverlay().getNotice().startsWith (row.notice))
+        << content->getOverview().getOverlay().getNotice();
+    EXPECT_EQ (content->getOverview().getOverlay().getNotice().indexOfAnyOf ("\r\n"), -1) << "one line";
     EXPECT_EQ (session().loops.size(), row.loops);
 
     // The next store replaces the damaged file with a sound one.
@@ -220,10 +220,10 @@ TEST_F (SessionsTest, AnExportedSessionImportsIntoAnotherCopyOfTheSong)
 {
     markRange (248, 496);
     click (addLoopButton());
-    content->addMarker();
+    content->getPractice().addMarker();
     moveSlider (pitchSlider(), 7.0);
     const auto lesson = temp / "lesson";
-    ASSERT_TRUE (content->exportSession (lesson));
+    ASSERT_TRUE (content->getPractice().exportSession (lesson));
     EXPECT_TRUE ((temp / "lesson.velmar").existsAsFile()) << "the extension is added";
 
     // The student's copy: the same song, a little longer, so a different file.
@@ -231,12 +231,12 @@ TEST_F (SessionsTest, AnExportedSessionImportsIntoAnotherCopyOfTheSong)
     ASSERT_TRUE (loadFile (copy));
     EXPECT_TRUE (session().loops.empty());
 
-    ASSERT_TRUE (content->importSession (temp / "lesson.velmar"));
-    EXPECT_EQ (content->getSessionOverlay().getNotice(), "lesson.velmar: made for song.wav");
+    ASSERT_TRUE (content->getPractice().importSession (temp / "lesson.velmar"));
+    EXPECT_EQ (content->getOverview().getOverlay().getNotice(), "lesson.velmar: made for song.wav");
     ASSERT_EQ (session().loops.size(), 1u);
     EXPECT_EQ (session().markers.size(), 1u);
     EXPECT_EQ (pitchSlider().getValue(), 7.0);
-    EXPECT_EQ (content->getAdapter().pitchA.load(), 7.0f);
+    EXPECT_EQ (content->getPlayer().getPitch (0), 7.0f);
     EXPECT_EQ (rangeStart(), sampleAt (248));
     EXPECT_EQ (session().source.fileName, "copy.wav") << "it is the copy's session now";
 }
@@ -248,8 +248,8 @@ TEST_F (SessionsTest, AnImportThatCannotBeReadChangesNothing)
     const auto notes = temp / "notes.velmar";
     ASSERT_TRUE (notes.replaceWithText ("shopping list"));
 
-    EXPECT_FALSE (content->importSession (notes));
-    EXPECT_TRUE (content->getSessionOverlay().getNotice().startsWith (
+    EXPECT_FALSE (content->getPractice().importSession (notes));
+    EXPECT_TRUE (content->getOverview().getOverlay().getNotice().startsWith (
         "notes.velmar could not be read (it is not a session file)"));
     EXPECT_EQ (session().loops.size(), 1u);
 }
@@ -258,7 +258,7 @@ TEST_F (SessionsTest, AnImportThatCannotBeReadChangesNothing)
 TEST_F (SessionsTest, APressNearAMarkerLandsExactlyOnIt)
 {
     // A marker between pixels: at sample 50000, pixel 516.67.
-    content->editSession ([] (Session& s) { s.addMarker (50000.0 / 48000.0); });
+    content->getPractice().editSession ("edit", [] (Session& s) { s.addMarker (50000.0 / 48000.0); });
 
     pressOverview (519.0f, 100.0f);
     EXPECT_EQ (rangeStart(), 50000) << "stopped: the range starts at the marker";
@@ -270,10 +270,10 @@ TEST_F (SessionsTest, APressNearAMarkerLandsExactlyOnIt)
     pressOverview (900.0f, 100.0f, juce::ModifierKeys::rightButtonModifier);
     openSilentDevice();
     click (playButton());
-    ASSERT_EQ (content->getAdapter().state.load(), WaveToVelmar::playing);
+    ASSERT_EQ (content->getPlayer().getState(), WaveToVelmar::playing);
 
     pressOverview (514.0f, 100.0f);
-    EXPECT_EQ (content->getAdapter().feedA.position.load(), 50000) << "playing: the play position jumps to the marker";
+    EXPECT_EQ (content->getPlayer().getReadPosition(), 50000) << "playing: the play position jumps to the marker";
 }
 
 TEST_F (SessionsTest, LoopsAndMarkersAreRenamedAndDeletedFromThePracticeWindow)
@@ -282,10 +282,10 @@ TEST_F (SessionsTest, LoopsAndMarkersAreRenamedAndDeletedFromThePracticeWindow)
     click (addLoopButton());
     markRange (400, 500);
     click (addLoopButton());
-    content->addMarker();
-    content->showPractice();
-    auto& panel = content->getPracticeWindow()->getPanel();
-    pumpMessages (50);
+    content->getPractice().addMarker();
+    content->getPractice().showPractice();
+    auto& panel = content->getPractice().getPracticeWindow()->getPanel();
+    MessageLoop::drain();
 
     auto* row = panel.getLoopList().getRowComponent (0);
     ASSERT_NE (row, nullptr);
@@ -296,10 +296,10 @@ TEST_F (SessionsTest, LoopsAndMarkersAreRenamedAndDeletedFromThePracticeWindow)
     name->getCurrentTextEditor()->setText ("Verse riff");
     name->hideEditor (false);
     EXPECT_EQ (session().loops[0].name, "Verse riff");
-    EXPECT_EQ (content->getSessionOverlay().getMarks().spans[0].label, "1  Verse riff");
+    EXPECT_EQ (content->getOverview().getOverlay().getMarks().spans[0].label, "1  Verse riff");
 
     click (*dynamic_cast<juce::Button*> (row->getChildComponent (4))); // delete
-    pumpMessages (50);
+    MessageLoop::drain();
     ASSERT_EQ (session().loops.size(), 1u);
     EXPECT_EQ (session().loops[0].name, "Loop 2");
     EXPECT_EQ (panel.getLoopList().getItems()[0].goText, "1") << "the loop that was second is reached by key 1 now";
@@ -307,9 +307,9 @@ TEST_F (SessionsTest, LoopsAndMarkersAreRenamedAndDeletedFromThePracticeWindow)
     auto* markerRow = panel.getMarkerList().getRowComponent (0);
     ASSERT_NE (markerRow, nullptr);
     click (*dynamic_cast<juce::Button*> (markerRow->getChildComponent (4)));
-    pumpMessages (50);
+    MessageLoop::drain();
     EXPECT_TRUE (session().markers.empty());
-    EXPECT_TRUE (content->getSessionOverlay().getMarks().ticks.empty());
+    EXPECT_TRUE (content->getOverview().getOverlay().getMarks().ticks.empty());
 
     // A new loop takes the first free default name.
     markRange (600, 700);

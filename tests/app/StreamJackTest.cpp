@@ -38,7 +38,7 @@ protected:
     {
         const auto file = ToneFiles::write (temp / "tone.wav", 2, rate, { { 480.0, seconds } });
         ASSERT_TRUE (loadFile (file));
-        pumpMessages (50); // the load's change message, which would close a stream armed before it
+        MessageLoop::drain();
 
         if (loopButton().getToggleState() != loop)
             click (loopButton());
@@ -50,7 +50,7 @@ protected:
 TEST_F (StreamJackTest, ArmedWhileStoppedRecordsOneRunOfPlaybackAndClosesAtItsEnd)
 {
     load (1.0, false);
-    ASSERT_TRUE (content->startStream (streamFile));
+    ASSERT_TRUE (content->getOutput().startStream (streamFile));
     EXPECT_EQ (streamButton().getButtonText(), "waiting play");
     EXPECT_EQ (streamButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xffb8860b));
 
@@ -58,12 +58,12 @@ TEST_F (StreamJackTest, ArmedWhileStoppedRecordsOneRunOfPlaybackAndClosesAtItsEn
     // capture stands when the press lands.
     const auto playedFrom = juce::jmax (0, capture->getNumFramesRecorded() - (int) (0.1 * rate));
     click (playButton());
-    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "RECORDING"; }, 2000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return streamButton().getButtonText() == "RECORDING"; }, 2000));
     EXPECT_EQ (streamButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xffff0000));
 
     // The range ends without loop, the tails play out, and the stream closes with the playback.
-    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "play"; }, 5000));
-    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "stream output"; }, 1000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "play"; }, 5000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return streamButton().getButtonText() == "stream output"; }, 1000));
     EXPECT_EQ (streamButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xff2f4f4f));
     wait (0.05); // the capture client runs after the program in each cycle: let it catch up
     const auto playedTo = capture->getNumFramesRecorded();
@@ -133,10 +133,10 @@ TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
 {
     load (4.0, true);
     click (playButton());
-    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
     wait (0.3); // past the engines' start-up latency, so the file starts with sound
 
-    ASSERT_TRUE (content->startStream (streamFile));
+    ASSERT_TRUE (content->getOutput().startStream (streamFile));
     EXPECT_EQ (streamButton().getButtonText(), "RECORDING");
     wait (0.5);
 
@@ -147,7 +147,7 @@ TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
     EXPECT_EQ (WavFiles::read (streamFile).audio.getNumSamples(), pausedLength) << "nothing is written while paused";
 
     click (pauseButton());
-    ASSERT_TRUE (pumpUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return playButton().getButtonText() == "stop"; }, 2000));
     wait (0.5);
     click (streamButton());
     EXPECT_EQ (streamButton().getButtonText(), "stream output");
@@ -164,17 +164,19 @@ TEST_F (StreamJackTest, PauseLeavesNoSilenceInTheFile)
 TEST_F (StreamJackTest, FileIsAValidWavAfterEveryBlockWhileRecording)
 {
     load (4.0, true);
-    ASSERT_TRUE (content->startStream (streamFile));
+    ASSERT_TRUE (content->getOutput().startStream (streamFile));
     click (playButton());
-    ASSERT_TRUE (pumpUntil ([this] { return streamButton().getButtonText() == "RECORDING"; }, 2000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([this] { return streamButton().getButtonText() == "RECORDING"; }, 2000));
 
     // Read the file the way another program would while it grows: every read finds a complete
     // WAV file of whole blocks, and it never shrinks.
     int lastLength = 0, distinctLengths = 0;
+    juce::int64 lastSize = 0;
 
     for (int read = 0; read < 40; ++read)
     {
-        pumpMessages (30);
+        ASSERT_TRUE (MessageLoop::waitUntil ([&] { return streamFile.getSize() != lastSize; }, 5000)) << "read " << read;
+        lastSize = streamFile.getSize();
         const auto contents = WavFiles::read (streamFile);
         ASSERT_TRUE (contents.valid) << "read " << read;
         const auto length = contents.audio.getNumSamples();

@@ -97,7 +97,7 @@ TEST_F (WindowLookTest, TheProgressWindowShowsAVisibleFillAndItsPercentage)
                                                  [&] (juce::Colour c) { return c == fill; })
                / image.getWidth();
     };
-    ASSERT_TRUE (pumpUntil ([&] { return doneSoFar() >= 0.39; }, 10000));
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return doneSoFar() >= 0.39; }, 10000));
 
     const auto image = snapshotOf (*bar);
     const auto done = image.getPixelAt (image.getWidth() / 10, 4);

@@ -12,6 +12,9 @@
 #include "helpers/SavePng.h"
 #include "helpers/SilentDeviceType.h"
 #include "helpers/StandaloneX11.h"
+#include "KeysWindow.h"
+#include "helpers/FindComponent.h"
+#include "helpers/MessageLoop.h"
 #include "helpers/TestSignals.h"
 
 #include <cmath>
@@ -19,11 +22,6 @@
 
 namespace
 {
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 juce::File writeDemoSong (const juce::File& file)
 {
     constexpr int channels = 2;
@@ -47,11 +45,7 @@ juce::File writeDemoSong (const juce::File& file)
 
 juce::Component* childWithTooltip (juce::Component& parent, const juce::String& tooltip)
 {
-    for (auto* child : parent.getChildren())
-        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child); tip != nullptr && tip->getTooltip() == tooltip)
-            return child;
-
-    return nullptr;
+    return FindComponent::withTooltip (parent, tooltip);
 }
 
 juce::MouseEvent mouseAt (juce::Component& content, int x, int y)
@@ -86,7 +80,7 @@ void click (juce::Component& content, const juce::String& tooltip)
     if (auto* button = dynamic_cast<juce::Button*> (childWithTooltip (content, tooltip)))
         button->triggerClick();
 
-    pump (20);
+    MessageLoop::drain();
 }
 
 // A message box as the program shows one; the caller deletes it.
@@ -122,15 +116,16 @@ int main (int argc, char** argv)
     {
         MainContentComponent content (scratch.getFile().getChildFile ("settings"));
         content.openFile (song);
-        while (content.getPlayer().isLoading())
-            pump (10);
-        pump (50);
+        MessageLoop::waitUntil ([&] { return ! content.getPlayer().isLoading(); }, 60000);
 
         // A play range from a fifth to four fifths of the overview, marked by a drag.
-        const auto overview = content.getWaveform().getBounds();
-        content.mouseDown (mouseAt (content, overview.getX() + overview.getWidth() / 5, overview.getCentreY()));
-        content.mouseDrag (mouseAt (content, overview.getX() + overview.getWidth() * 4 / 5, overview.getCentreY()));
-        pump (100); // the needle follows on the overview's timer
+        auto& overviewPanel = content.getOverview();
+        const auto overview = overviewPanel.getWaveform().getBounds();
+        overviewPanel.mouseDown (mouseAt (content, overview.getX() + overview.getWidth() / 5, overview.getCentreY()));
+        overviewPanel.mouseDrag (mouseAt (content, overview.getX() + overview.getWidth() * 4 / 5, overview.getCentreY()));
+        // The needle follows on the overview's timer.
+        MessageLoop::waitUntil (
+            [&] { return overviewPanel.getWaveform().getNeedle().getX() > overview.getWidth() / 5 - 8; });
 
         setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 7.5);
         setSlider (content, "Formant shift in semi-tones. Use SHIFT to remove snapping", -4.0);
@@ -146,8 +141,25 @@ int main (int argc, char** argv)
 
         {
             ProgressWindow progress ("Saving audio...", "Saving demo-song.wav", content, [] { return 0.41; }, {});
-            pump (1000); // the bar glides to its value
+            // The bar glides to its value.
+            MessageLoop::waitUntil ([&] { return progress.getPanel().getShownProgress() >= 0.41; }, 5000);
             ok = ok && savePng (progress.getPanel(), folder.getChildFile ("velmar-saving.png"));
+        }
+
+        // The keys and MIDI window with a sustain pedal on play and a controller on the speed.
+        auto& keysAndMidi = content.getKeysAndMidi();
+        keysAndMidi.getBindings().bind ({ MidiBindings::Source::Type::controller, 1, 64 }, TransportPanel::playCommand);
+        keysAndMidi.getBindings().bind ({ MidiBindings::Source::Type::controller, 1, 1 },
+                                        SpeedPanel::speedControlCommand);
+        keysAndMidi.showWindow();
+
+        if (auto* keysWindow = keysAndMidi.getWindow())
+        {
+            keysWindow->getPanel().refresh();
+            // The editor's tree fills its rows as the window comes up.
+            MessageLoop::waitUntil ([&] { return keysWindow->isShowing(); });
+            MessageLoop::drain();
+            ok = ok && savePng (keysWindow->getPanel(), folder.getChildFile ("velmar-keys-and-midi.png"));
         }
 
         // A device type that lists devices on any machine, so that the selector shows its lists.

@@ -80,6 +80,9 @@ int JackCapture::process (unsigned int numFrames, void* self)
     if (frames <= 0)
         return 0;
 
+    if (start == 0)
+        capture.firstFrameTime.store (jack_last_frame_time (capture.client), std::memory_order_release);
+
     for (size_t c = 0; c < capture.inputs.size(); ++c)
     {
         const auto* in = static_cast<const float*> (jack_port_get_buffer (capture.inputs[c], numFrames));

@@ -21,9 +21,9 @@ juce::AudioBuffer<float> firstOfflineBlocks (const juce::AudioBuffer<float>& wav
 {
     WaveToVelmar adapter;
     EXPECT_TRUE (load (adapter, wave, rate, rate).wasOk());
-    adapter.pitchA = pitchA;
-    adapter.pitchB = pitchB;
-    adapter.mixAmount = mix;
+    adapter.setPitch (0, pitchA);
+    adapter.setPitch (1, pitchB);
+    adapter.setMix (mix);
     adapter.setTransportState (WaveToVelmar::playing);
     return renderOffline (adapter, 6);
 }
@@ -113,11 +113,11 @@ TEST_P (DeviceBlocks, OfAnySizeGiveTheSameSoundAsSmallOnes)
     {
         WaveToVelmar adapter;
         EXPECT_TRUE (load (adapter, wave, rate, rate).wasOk());
-        adapter.loop = true;
-        adapter.speedControl = row.speedControl;
-        adapter.pitchA = row.pitch;
-        adapter.pitchB = -row.pitch;
-        adapter.mixAmount = 0.5f;
+        adapter.setLooping (true);
+        adapter.setSpeedControl (row.speedControl);
+        adapter.setPitch (0, row.pitch);
+        adapter.setPitch (1, -row.pitch);
+        adapter.setMix (0.5f);
         adapter.setTransportState (WaveToVelmar::playing);
         return renderRealtime (adapter, row.outputChannels, blockSize, (total + blockSize - 1) / blockSize);
     };
@@ -146,16 +146,17 @@ TEST (RealtimeRender, RequestsLargerThanScratchAreFedWhole)
     constexpr int channels = 8;
     WaveToVelmar adapter;
     ASSERT_TRUE (load (adapter, ramp (channels, 60000), rate, rate).wasOk());
-    adapter.speedControl = 24.0f; // 400 %
-    adapter.pitchA = adapter.pitchB = -24.0f;
+    adapter.setSpeedControl (24.0f); // 400 %
+    adapter.setPitch (0, -24.0f);
+    adapter.setPitch (1, -24.0f);
     adapter.setTransportState (WaveToVelmar::playing);
 
     renderRealtime (adapter, 2, 512, 8);
 
     // At 400 % two octaves down an engine asks for 16 input samples per output sample.
-    ASSERT_GT (adapter.engineA->getFramesNeeded(), WaveToVelmar::scratchSize / channels);
+    ASSERT_GT (adapter.getEngine (0)->getFramesNeeded(), WaveToVelmar::scratchSize / channels);
 
-    const auto pushed = pushedSamples (*adapter.engineA, channels - 1);
+    const auto pushed = pushedSamples (*adapter.getEngine (0), channels - 1);
     ASSERT_GT (pushed.size(), 15000u);
 
     for (size_t i = 0; i < pushed.size(); ++i)
@@ -166,19 +167,19 @@ TEST (RealtimeRender, BAddsNothingPastItsOwnCount)
 {
     WaveToVelmar adapter;
     ASSERT_TRUE (load (adapter, music (2, 96000), rate, rate).wasOk());
-    adapter.pitchA = 0.0f;
-    adapter.pitchB = 7.0f;
-    adapter.mixAmount = 1.0f; // the output is B alone
+    adapter.setPitch (0, 0.0f);
+    adapter.setPitch (1, 7.0f);
+    adapter.setMix (1.0f); // the output is B alone
     adapter.setTransportState (WaveToVelmar::playing);
     renderRealtime (adapter, 2, 512, 8);
-    ASSERT_GT (adapter.blockB.getRMSLevel (0, 0, 512), 0.01f) << "B's last block is still in blockB";
+    ASSERT_GT (adapter.getBlockB().getRMSLevel (0, 0, 512), 0.01f) << "B's last block is still in blockB";
 
     // Let the tails play, with engine B drained down to its last 100 frames, so that its next
     // run yields fewer frames than the block while engine A still fills it.
     adapter.setTransportState (WaveToVelmar::finishing);
-    adapter.engineA->flush();
-    ASSERT_GE (adapter.engineA->getOutputAvailable(), 512) << "A's tail fills the whole next block";
-    auto& engineB = *adapter.engineB;
+    adapter.getEngine (0)->flush();
+    ASSERT_GE (adapter.getEngine (0)->getOutputAvailable(), 512) << "A's tail fills the whole next block";
+    auto& engineB = *adapter.getEngine (1);
     engineB.flush();
     constexpr int leftInB = 100;
     std::vector<float> drained ((size_t) (2 * engineB.getOutputAvailable()));
@@ -199,15 +200,15 @@ TEST (OfflineRender, WithLoopOnStillEndsAndLoopIsOnAgainAfterwards)
 {
     WaveToVelmar adapter;
     ASSERT_TRUE (load (adapter, music (2, 9600), rate, rate).wasOk());
-    adapter.loop = true;
+    adapter.setLooping (true);
     adapter.setTransportState (WaveToVelmar::playing);
 
     // 9600 samples with the engines' tails take a handful of 2048-sample blocks; a render
     // that loops would use all of them.
     renderOffline (adapter, 100);
 
-    EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
-    EXPECT_TRUE (adapter.loop.load());
+    EXPECT_EQ (adapter.getState(), WaveToVelmar::stopped);
+    EXPECT_TRUE (adapter.isLooping());
 }
 
 struct OfflineCase
@@ -230,13 +231,15 @@ TEST_P (OfflineRanges, AreTheEnginesOutputForTheWholeRangeAndItsTail)
     ASSERT_TRUE (load (adapter, music (channels, 24000), rate, rate).wasOk());
     adapter.setStartOrSeek (start);
     adapter.setRangeEnd (end);
-    adapter.speedControl = (float) speedValueForPercent (row.speedPercent);
-    adapter.pitchA = adapter.pitchB = row.pitch;
-    adapter.formantA = adapter.formantB = row.formant;
+    adapter.setSpeedControl ((float) speedValueForPercent (row.speedPercent));
+    adapter.setPitch (0, row.pitch);
+    adapter.setPitch (1, row.pitch);
+    adapter.setFormant (0, row.formant);
+    adapter.setFormant (1, row.formant);
     adapter.setTransportState (WaveToVelmar::playing);
 
     const auto rendered = renderOffline (adapter, 1000);
-    ASSERT_EQ (adapter.state.load(), WaveToVelmar::stopped);
+    ASSERT_EQ (adapter.getState(), WaveToVelmar::stopped);
 
     std::vector<float> range;
     for (int i = start; i < end; ++i)
@@ -246,7 +249,7 @@ TEST_P (OfflineRanges, AreTheEnginesOutputForTheWholeRangeAndItsTail)
     EngineDriver driver ((int) rate, channels);
     driver.engine().setPitchSemitones (row.pitch);
     driver.engine().setFormantSemitones (row.formant);
-    driver.engine().setSpeedPercent (adapter.speedPercentForControl (adapter.speedControl));
+    driver.engine().setSpeedPercent (adapter.speedPercentForControl (adapter.getSpeedControl()));
     const auto expected = driver.processAll (range);
 
     ASSERT_EQ ((size_t) rendered.getNumSamples() * channels, expected.size());
@@ -287,14 +290,14 @@ protected:
         EXPECT_TRUE (load (adapter, music (2, 20000), rate, rate).wasOk());
         adapter.setStartOrSeek (start);
         adapter.setRangeEnd (start + row.length);
-        adapter.speedControl = (float) speedValueForPercent (row.backwards ? -100.0 : 100.0);
-        adapter.pitchA = pitchA;
-        adapter.pitchB = pitchB;
-        adapter.mixAmount = 0.5f;
+        adapter.setSpeedControl ((float) speedValueForPercent (row.backwards ? -100.0 : 100.0));
+        adapter.setPitch (0, pitchA);
+        adapter.setPitch (1, pitchB);
+        adapter.setMix (0.5f);
         adapter.setTransportState (WaveToVelmar::playing);
 
         auto audio = renderOffline (adapter, 100);
-        EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
+        EXPECT_EQ (adapter.getState(), WaveToVelmar::stopped);
         return audio;
     }
 };

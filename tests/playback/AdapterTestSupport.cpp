@@ -63,7 +63,7 @@ juce::AudioBuffer<float> renderOffline (WaveToVelmar& adapter, int maxBlocks)
     const auto numChannels = adapter.getWave().getNumChannels();
     juce::AudioBuffer<float> output (numChannels, 0);
 
-    for (int b = 0; b < maxBlocks && adapter.state.load() != WaveToVelmar::stopped; ++b)
+    for (int b = 0; b < maxBlocks && adapter.getState() != WaveToVelmar::stopped; ++b)
     {
         const auto count = adapter.renderOfflineBlock();
         const auto start = output.getNumSamples();

@@ -42,13 +42,13 @@ TEST_P (LoopWraps, AreNoLargerAStepThanTheMaterialTakes)
     ASSERT_TRUE (load (adapter, tone, rate, rate).wasOk());
     adapter.setStartOrSeek (row.rangeStart);
     adapter.setRangeEnd (row.rangeEnd);
-    adapter.loop = true;
-    adapter.speedControl = row.speedControl;
+    adapter.setLooping (true);
+    adapter.setSpeedControl (row.speedControl);
     adapter.setTransportState (WaveToVelmar::playing);
 
     // About eight passes of the range, after the engines' start-up.
     const auto output = renderRealtime (adapter, 2, 512, 100);
-    ASSERT_GE (adapter.loopWraps.load(), 5u);
+    ASSERT_GE (adapter.getLoopWraps(), 5u);
 
     float largestStep = 0.0f;
 

@@ -150,7 +150,7 @@ TEST_P (PlayerRender, HoldsTheSameSamplesAsTheCommandLineRender)
     EXPECT_FALSE (player.isRendering());
 
     EXPECT_EQ (player.getState(), WaveToVelmar::stopped);
-    EXPECT_EQ (player.getAdapter().loop.load(), c.loop) << "the loop setting is back after the render";
+    EXPECT_EQ (player.isLooping(), c.loop) << "the loop setting is back after the render";
 
     const auto saved = WavFiles::read (output);
     ASSERT_TRUE (saved.valid);

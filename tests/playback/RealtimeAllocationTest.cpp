@@ -37,12 +37,12 @@ TEST_P (SteadyRealtimeRender, AllocatesNothing)
     const auto& row = GetParam();
     WaveToVelmar adapter;
     ASSERT_TRUE (load (adapter, ramp (2, 20000), 48000.0, 48000.0).wasOk());
-    adapter.speedControl = row.speedControl;
-    adapter.loop = row.loop;
-    adapter.pitchA = 3.0f;
-    adapter.pitchB = -4.0f;
-    adapter.formantA = -2.0f;
-    adapter.mixAmount = 0.4f;
+    adapter.setSpeedControl (row.speedControl);
+    adapter.setLooping (row.loop);
+    adapter.setPitch (0, 3.0f);
+    adapter.setPitch (1, -4.0f);
+    adapter.setFormant (0, -2.0f);
+    adapter.setMix (0.4f);
     adapter.setTransportState (WaveToVelmar::playing);
 
     constexpr int blockSize = 512;
@@ -55,13 +55,13 @@ TEST_P (SteadyRealtimeRender, AllocatesNothing)
     for (int b = 0; b < 200; ++b)
     {
         if (row.freezeHalfway && b == 100)
-            adapter.freeze = true;
+            adapter.setFreeze (true);
 
         adapter.renderNextBlock (info);
     }
 
     EXPECT_EQ (AllocationCounter::stop(), 0);
-    EXPECT_EQ (adapter.state.load(), WaveToVelmar::playing);
+    EXPECT_EQ (adapter.getState(), WaveToVelmar::playing);
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, SteadyRealtimeRender,

@@ -8,12 +8,6 @@ using namespace AdapterTestSupport;
 
 namespace
 {
-struct MessageCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++messages; }
-    int messages = 0;
-};
-
 //==============================================================================
 struct SpeedCase
 {
@@ -29,14 +23,14 @@ TEST_P (SpeedControlMapping, GivesPercentAndDirection)
 {
     const auto [control, percent, reverse] = GetParam();
     WaveToVelmar adapter;
-    adapter.reverse = ! reverse;
+    adapter.speedPercentForControl (! reverse ? -24.0f : 0.0f);
 
     const auto result = adapter.speedPercentForControl (control);
 
     // The single-precision power of the rounded constant 1.0594631 stays within a few parts
     // in a million of the exact 2^(e/12); a wrong branch or factor is off by percents.
     EXPECT_NEAR (result, percent, percent * 1.0e-5f);
-    EXPECT_EQ (adapter.reverse.load(), reverse);
+    EXPECT_EQ (adapter.isReverse(), reverse);
 }
 
 INSTANTIATE_TEST_SUITE_P (Controls, SpeedControlMapping,
@@ -76,8 +70,6 @@ TEST_P (TransportStates, FollowTheTransitionTable)
     const auto& row = GetParam();
     constexpr juce::int64 start = 100, end = 8000, length = 10000;
     WaveToVelmar adapter;
-    MessageCounter counter;
-    adapter.addChangeListener (&counter);
 
     if (row.loaded)
     {
@@ -87,36 +79,33 @@ TEST_P (TransportStates, FollowTheTransitionTable)
         adapter.setStartOrSeek (row.emptyRange ? length : start);
     }
 
-    adapter.speedControl = row.speedControl;
+    adapter.setSpeedControl (row.speedControl);
 
     if (row.startPlaying)
     {
         adapter.setTransportState (WaveToVelmar::playing);
         renderRealtime (adapter, 2, 256, 4);
-        ASSERT_EQ (adapter.state.load(), WaveToVelmar::playing);
+        ASSERT_EQ (adapter.getState(), WaveToVelmar::playing);
     }
 
-    adapter.freeze = row.freeze;
-    adapter.paused = row.paused;
-    adapter.dispatchPendingMessages();
-    counter.messages = 0;
+    adapter.setFreeze (row.freeze);
+    adapter.setPaused (row.paused);
+    const auto changesBefore = adapter.getTransportChanges();
 
     adapter.setTransportState (row.request);
-    adapter.dispatchPendingMessages();
 
-    EXPECT_EQ (adapter.state.load(), row.expectedState);
-    EXPECT_EQ (adapter.freeze.load(), row.expectedFreeze);
-    EXPECT_EQ (adapter.paused.load(), row.expectedPaused);
-    EXPECT_EQ (counter.messages, 1) << "every request is announced, also one that changes nothing";
+    EXPECT_EQ (adapter.getState(), row.expectedState);
+    EXPECT_EQ (adapter.isFrozen(), row.expectedFreeze);
+    EXPECT_EQ (adapter.isPaused(), row.expectedPaused);
+    EXPECT_EQ (adapter.getTransportChanges() - changesBefore, 1u)
+        << "every request is counted, also one that changes nothing";
 
     if (row.positions != Expect::none)
     {
         const auto expected = row.positions == Expect::rangeStart ? start : end;
-        EXPECT_EQ (adapter.feedA.position.load(), expected);
-        EXPECT_EQ (adapter.feedB.position.load(), expected);
+        EXPECT_EQ (adapter.getReadPosition (0), expected);
+        EXPECT_EQ (adapter.getReadPosition (1), expected);
     }
-
-    adapter.removeChangeListener (&counter);
 }
 
 using TS = WaveToVelmar::TransportState;
@@ -146,16 +135,16 @@ TEST (Transport, PlayAlwaysStartsAtTheBoundaryWithResetEngines)
     adapter.setStartOrSeek (300);
     adapter.setTransportState (WaveToVelmar::playing);
     renderRealtime (adapter, 1, 512, 10);
-    ASSERT_GT (adapter.feedA.position.load(), 300);
+    ASSERT_GT (adapter.getReadPosition (0), 300);
 
     adapter.setTransportState (WaveToVelmar::stopped);
     adapter.setTransportState (WaveToVelmar::playing);
 
-    EXPECT_EQ (adapter.feedA.position.load(), 300);
-    EXPECT_EQ (adapter.feedB.position.load(), 300);
+    EXPECT_EQ (adapter.getReadPosition (0), 300);
+    EXPECT_EQ (adapter.getReadPosition (1), 300);
     // A reset engine first asks for two transform lengths (2 x 1024 at 48 kHz).
-    EXPECT_EQ (adapter.engineA->getFramesNeeded(), 2048);
-    EXPECT_EQ (adapter.engineB->getFramesNeeded(), 2048);
+    EXPECT_EQ (adapter.getEngine (0)->getFramesNeeded(), 2048);
+    EXPECT_EQ (adapter.getEngine (1)->getFramesNeeded(), 2048);
 }
 
 //==============================================================================
@@ -186,25 +175,25 @@ TEST_P (RangeAndSeek, FollowTheRangeRules)
     ASSERT_TRUE (load (adapter, ramp (1, (int) length), 48000.0, 48000.0).wasOk());
     adapter.setStartOrSeek (start);
     adapter.setRangeEnd (end);
-    ASSERT_EQ (adapter.rangeStart.load(), start);
-    ASSERT_EQ (adapter.rangeEnd.load(), end);
+    ASSERT_EQ (adapter.getRangeStart(), start);
+    ASSERT_EQ (adapter.getRangeEnd(), end);
 
     if (row.playing)
         adapter.setTransportState (WaveToVelmar::playing);
 
-    const auto positionBefore = adapter.feedA.position.load();
+    const auto positionBefore = adapter.getReadPosition (0);
 
     if (row.call == Call::startOrSeek)
         adapter.setStartOrSeek (row.value);
     else
         adapter.setRangeEnd (row.value);
 
-    EXPECT_EQ (adapter.rangeStart.load(), row.expectedStart);
-    EXPECT_EQ (adapter.rangeEnd.load(), row.expectedEnd);
+    EXPECT_EQ (adapter.getRangeStart(), row.expectedStart);
+    EXPECT_EQ (adapter.getRangeEnd(), row.expectedEnd);
 
     const auto expectedPosition = row.expectedPosition < 0 ? positionBefore : row.expectedPosition;
-    EXPECT_EQ (adapter.feedA.position.load(), expectedPosition);
-    EXPECT_EQ (adapter.feedB.position.load(), expectedPosition);
+    EXPECT_EQ (adapter.getReadPosition (0), expectedPosition);
+    EXPECT_EQ (adapter.getReadPosition (1), expectedPosition);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -231,7 +220,7 @@ TEST (RangeAndSeekWithoutWave, ChangeNothing)
     adapter.setStartOrSeek (10);
     adapter.setRangeEnd (20);
 
-    EXPECT_EQ (adapter.rangeStart.load(), 0);
-    EXPECT_EQ (adapter.rangeEnd.load(), 0);
+    EXPECT_EQ (adapter.getRangeStart(), 0);
+    EXPECT_EQ (adapter.getRangeEnd(), 0);
 }
 } // namespace

@@ -20,18 +20,18 @@ struct LoadedAdapter : ::testing::Test
         ASSERT_TRUE (load (adapter, ramp (2, 48000), 48000.0, 48000.0).wasOk());
         adapter.setStartOrSeek (100);
         adapter.setRangeEnd (2000);
-        engineBefore = adapter.engineA.get();
+        engineBefore = adapter.getEngine (0);
     }
 
     void expectPreviousWaveKept()
     {
         EXPECT_EQ (adapter.getLength(), 48000);
         EXPECT_EQ (adapter.getWave().getNumChannels(), 2);
-        EXPECT_EQ (adapter.rangeStart.load(), 100);
-        EXPECT_EQ (adapter.rangeEnd.load(), 2000);
-        EXPECT_EQ (adapter.engineA.get(), engineBefore);
-        ASSERT_NE (adapter.engineA, nullptr);
-        EXPECT_NE (adapter.engineA->instance, nullptr);
+        EXPECT_EQ (adapter.getRangeStart(), 100);
+        EXPECT_EQ (adapter.getRangeEnd(), 2000);
+        EXPECT_EQ (adapter.getEngine (0), engineBefore);
+        ASSERT_NE (adapter.getEngine (0), nullptr);
+        EXPECT_NE (adapter.getEngine (0)->instance, nullptr);
     }
 
     WaveToVelmar adapter;
@@ -107,21 +107,21 @@ TEST (WaveLoad, ResetsTransportRangeAndBuildsEnginesForTheWave)
     WaveToVelmar adapter;
     ASSERT_TRUE (load (adapter, ramp (1, 20000), 48000.0, 48000.0).wasOk());
     adapter.setStartOrSeek (500);
-    adapter.freeze = true;
-    adapter.paused = true;
+    adapter.setFreeze (true);
+    adapter.setPaused (true);
     adapter.setTransportState (WaveToVelmar::playing);
 
     ASSERT_TRUE (load (adapter, ramp (3, 30000), 48000.0, 44100.0).wasOk());
 
-    EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
-    EXPECT_FALSE (adapter.freeze.load());
-    EXPECT_FALSE (adapter.paused.load());
-    EXPECT_EQ (adapter.rangeStart.load(), 0);
-    EXPECT_EQ (adapter.rangeEnd.load(), adapter.getLength());
-    EXPECT_EQ (adapter.feedA.position.load(), 0);
-    EXPECT_EQ (adapter.feedB.position.load(), 0);
+    EXPECT_EQ (adapter.getState(), WaveToVelmar::stopped);
+    EXPECT_FALSE (adapter.isFrozen());
+    EXPECT_FALSE (adapter.isPaused());
+    EXPECT_EQ (adapter.getRangeStart(), 0);
+    EXPECT_EQ (adapter.getRangeEnd(), adapter.getLength());
+    EXPECT_EQ (adapter.getReadPosition (0), 0);
+    EXPECT_EQ (adapter.getReadPosition (1), 0);
 
-    for (auto* engine : { adapter.engineA.get(), adapter.engineB.get() })
+    for (auto* engine : { adapter.getEngine (0), adapter.getEngine (1) })
     {
         ASSERT_NE (engine, nullptr);
         EXPECT_EQ (engine->getNumChannels(), 3);

@@ -41,22 +41,21 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
     ASSERT_TRUE (load (adapter, ramp (1, waveLength), 48000.0, 48000.0).wasOk());
     adapter.setRangeEnd (row.end);
     adapter.setStartOrSeek (row.start);
-    adapter.speedControl = row.speedControl;
-    adapter.loop = row.loop;
+    adapter.setSpeedControl (row.speedControl);
+    adapter.setLooping (row.loop);
     adapter.setTransportState (WaveToVelmar::playing);
     // A start forgets the direction of earlier play, so a steady backwards read is set up here.
-    adapter.feedA.lastReverse = row.alreadyBackwards;
-    adapter.feedB.lastReverse = row.alreadyBackwards;
+    adapter.setLastDirection (row.alreadyBackwards);
 
     bool sawFinishing = false;
 
-    for (int b = 0; b < blockLimit && adapter.state.load() != WaveToVelmar::stopped; ++b)
+    for (int b = 0; b < blockLimit && adapter.getState() != WaveToVelmar::stopped; ++b)
     {
-        if (row.framesToCheck > 0 && (int) pushedSamples (*adapter.engineA).size() >= row.framesToCheck)
+        if (row.framesToCheck > 0 && (int) pushedSamples (*adapter.getEngine (0)).size() >= row.framesToCheck)
             break;
 
         renderRealtime (adapter, 1, blockSize, 1);
-        sawFinishing = sawFinishing || adapter.state.load() == WaveToVelmar::finishing;
+        sawFinishing = sawFinishing || adapter.getState() == WaveToVelmar::finishing;
     }
 
     // A looped read crossfades the last few milliseconds before the range end into what leads up
@@ -89,7 +88,7 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
     };
 
     // Each engine reads the range to its own end, so B is fed what A is fed.
-    for (const auto* engine : { adapter.engineA.get(), adapter.engineB.get() })
+    for (const auto* engine : { adapter.getEngine (0), adapter.getEngine (1) })
     {
         checkFeed (*engine, row.framesToCheck > 0 ? row.framesToCheck : rangeLength);
 
@@ -101,14 +100,14 @@ TEST_P (WaveReads, FeedEveryEngineTheRangeInPlayOrder)
 
     if (row.loop)
     {
-        EXPECT_EQ (adapter.state.load(), WaveToVelmar::playing) << "a loop never ends by itself";
+        EXPECT_EQ (adapter.getState(), WaveToVelmar::playing) << "a loop never ends by itself";
     }
     else
     {
         EXPECT_TRUE (sawFinishing) << "the tails play out before the stop";
-        EXPECT_EQ (adapter.state.load(), WaveToVelmar::stopped);
-        EXPECT_EQ (adapter.feedA.position.load(), row.start);
-        EXPECT_EQ (adapter.reportedPosition.load(), row.start);
+        EXPECT_EQ (adapter.getState(), WaveToVelmar::stopped);
+        EXPECT_EQ (adapter.getReadPosition (0), row.start);
+        EXPECT_EQ (adapter.getReportedPosition(), row.start);
     }
 }
 
@@ -154,12 +153,12 @@ TEST_P (DirectionTurns, NeverReadOutsideTheRange)
     WaveToVelmar adapter;
     ASSERT_TRUE (load (adapter, ramp (2, waveLength), 48000.0, 48000.0).wasOk());
     adapter.setStartOrSeek (start);
-    adapter.loop = row.loop;
-    adapter.speedControl = row.firstControl;
+    adapter.setLooping (row.loop);
+    adapter.setSpeedControl (row.firstControl);
     adapter.setTransportState (WaveToVelmar::playing);
 
     renderRealtime (adapter, 2, blockSize, row.blocksBeforeTurn);
-    adapter.speedControl = row.secondControl;
+    adapter.setSpeedControl (row.secondControl);
     renderRealtime (adapter, 2, blockSize, 30);
 
     // Half a sample of slack for the rounding of the cross-fade weights; a stray read is off
@@ -168,7 +167,7 @@ TEST_P (DirectionTurns, NeverReadOutsideTheRange)
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        const auto pushed = pushedSamples (*adapter.engineA, channel);
+        const auto pushed = pushedSamples (*adapter.getEngine (0), channel);
         ASSERT_FALSE (pushed.empty());
 
         // Turn blocks cross-fade two orders of the same in-range samples, so they stay
@@ -196,7 +195,7 @@ struct PlayingRamp : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE (load (adapter, ramp (1, waveLength), 48000.0, 48000.0).wasOk());
-        adapter.loop = true;
+        adapter.setLooping (true);
         adapter.setTransportState (WaveToVelmar::playing);
         renderRealtime (adapter, 1, blockSize, 6);
     }
@@ -206,24 +205,24 @@ struct PlayingRamp : ::testing::Test
 
 TEST_F (PlayingRamp, FreezeHoldsThePositionAndContinuesFromIt)
 {
-    const auto fedBefore = pushedSamples (*adapter.engineA).size();
-    const auto positionBefore = adapter.feedA.position.load();
+    const auto fedBefore = pushedSamples (*adapter.getEngine (0)).size();
+    const auto positionBefore = adapter.getReadPosition (0);
 
-    adapter.freeze = true;
+    adapter.setFreeze (true);
     const auto frozen = renderRealtime (adapter, 1, blockSize, 6);
 
-    EXPECT_EQ (pushedSamples (*adapter.engineA).size(), fedBefore) << "a frozen engine takes no input";
-    EXPECT_EQ (adapter.feedA.position.load(), positionBefore);
-    EXPECT_EQ (adapter.feedB.position.load(), positionBefore);
+    EXPECT_EQ (pushedSamples (*adapter.getEngine (0)).size(), fedBefore) << "a frozen engine takes no input";
+    EXPECT_EQ (adapter.getReadPosition (0), positionBefore);
+    EXPECT_EQ (adapter.getReadPosition (1), positionBefore);
 
     for (int b = 0; b < 6; ++b)
         EXPECT_GT (frozen.getRMSLevel (0, b * blockSize, blockSize), 0.0f)
             << "block " << b << ": the frozen sound keeps playing";
 
-    adapter.freeze = false;
+    adapter.setFreeze (false);
     renderRealtime (adapter, 1, blockSize, 2);
 
-    const auto pushed = pushedSamples (*adapter.engineA);
+    const auto pushed = pushedSamples (*adapter.getEngine (0));
     ASSERT_GT (pushed.size(), fedBefore);
 
     for (size_t i = fedBefore; i < pushed.size(); ++i)
@@ -232,12 +231,12 @@ TEST_F (PlayingRamp, FreezeHoldsThePositionAndContinuesFromIt)
 
 TEST_F (PlayingRamp, SeekMovesTheReadsWithoutResettingTheEngines)
 {
-    const auto fedBefore = pushedSamples (*adapter.engineA).size();
+    const auto fedBefore = pushedSamples (*adapter.getEngine (0)).size();
 
     adapter.setStartOrSeek (5000);
     renderRealtime (adapter, 1, blockSize, 3);
 
-    const auto pushed = pushedSamples (*adapter.engineA);
+    const auto pushed = pushedSamples (*adapter.getEngine (0));
     // A reset would have emptied the engine's record of what it was fed.
     ASSERT_GT (pushed.size(), fedBefore);
     EXPECT_EQ (pushed[fedBefore], waveAt (adapter, 5000));

@@ -316,7 +316,7 @@ TEST_F (RenderToolTest, RefusesToWriteOverItsInput)
     const auto run = runRender ({ stereo.getFullPathName(), stereo.getFullPathName() });
 
     EXPECT_EQ (run.exitCode, 1);
-    EXPECT_TRUE (run.text.contains ("being played")) << run.text;
+    EXPECT_TRUE (run.text.contains ("this is the input file")) << run.text;
     juce::MemoryBlock after;
     ASSERT_TRUE (stereo.loadFileAsData (after));
     EXPECT_TRUE (before == after) << "the input is untouched";

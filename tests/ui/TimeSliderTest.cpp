@@ -1,5 +1,6 @@
 #include "SliderDriver.h"
 
+#include "SpeedSliderScale.h"
 #include "TimeSlider.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class SpeedText : public ::testing::TestWithParam<ShownCase>
 
 TEST_P (SpeedText, ShowsPercentWithDirection)
 {
-    TimeSlider slider;
+    TimeSlider slider { speedSliderScale() };
     slider.setTextValueSuffix ("%");
     EXPECT_EQ (slider.getTextFromValue (GetParam().value), GetParam().shown);
 }
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SpeedText,
 
 TEST (TimeSlider, PercentFollowsEqualTemperedSteps)
 {
-    TimeSlider slider;
+    TimeSlider slider { speedSliderScale() };
 
     // Independent of the slider's own constant for 2^(1/12): agreement to 1e-9 relative would
     // catch a wrong root, a wrong doubling below zero or a wrong mirror of the backwards part.
@@ -68,7 +69,7 @@ class SpeedTextEntry : public ::testing::TestWithParam<TypedCase>
 // Typed speeds go through the framework's text box: parsed, exempt from the snap, clamped.
 TEST_P (SpeedTextEntry, SetsValueAndShowsSpeed)
 {
-    TimeSlider slider;
+    TimeSlider slider { speedSliderScale() };
     configureLinear (slider, "%");
     slider.setValue (3.0);
 
@@ -101,7 +102,7 @@ class SpeedSnap : public ::testing::TestWithParam<SnapCase>
 // Mouse values snap to half a percent of speed, in both directions.
 TEST_P (SpeedSnap, LandsOnNearestHalfPercent)
 {
-    TimeSlider slider;
+    TimeSlider slider { speedSliderScale() };
     slider.setTextValueSuffix ("%");
 
     const auto snapped = slider.snapValue (GetParam().attempted, juce::Slider::absoluteDrag);
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SpeedSnap,
 
 TEST (TimeSlider, SnapOfASmallMoveGivesHundredAndAHalfPercent)
 {
-    TimeSlider slider;
+    TimeSlider slider { speedSliderScale() };
 
     // 100.5 % exactly, as a control value; the snap's own log constant has ten digits.
     EXPECT_NEAR (slider.snapValue (0.05, juce::Slider::absoluteDrag), 12.0 * std::log2 (1.005), 1.0e-9);
@@ -128,7 +129,7 @@ TEST (TimeSlider, SnapOfASmallMoveGivesHundredAndAHalfPercent)
 
 TEST (TimeSlider, ShiftAndTextEntryEachLeaveOneValueUnsnapped)
 {
-    TimeSlider slider;
+    TimeSlider slider { speedSliderScale() };
     {
         const HeldKeys shift (juce::ModifierKeys::shiftModifier);
         EXPECT_DOUBLE_EQ (slider.snapValue (0.05, juce::Slider::absoluteDrag), 0.05);
@@ -141,7 +142,7 @@ TEST (TimeSlider, ShiftAndTextEntryEachLeaveOneValueUnsnapped)
 
 TEST (TimeSlider, ClickOnTrackSetsSnappedSpeed)
 {
-    TimeSlider slider;
+    TimeSlider slider { speedSliderScale() };
     configureLinear (slider, "%");
 
     clickAt (slider, slider.getPositionOfValue (0.05));

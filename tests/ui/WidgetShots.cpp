@@ -5,6 +5,7 @@
 
 #include "RotSlider.h"
 #include "SnapSlider.h"
+#include "SpeedSliderScale.h"
 #include "TimeSlider.h"
 #include "VelmarLookAndFeel.h"
 #include "Waveform.h"
@@ -75,7 +76,7 @@ public:
 private:
     VelmarLookAndFeel lookAndFeel;
     SnapSlider pitch, formant;
-    TimeSlider speed;
+    TimeSlider speed { speedSliderScale() };
     RotSlider mix;
 };
 

@@ -1,0 +1,317 @@
+#include "ConfigurationPanel.h"
+
+#include "EditHistory.h"
+#include "Player.h"
+#include "SliderRow.h"
+
+namespace
+{
+using namespace CommandSpecs;
+
+constexpr int configurationRadioGroup = 11;
+constexpr double semitoneRange = 24.0;
+// A press of "mix towards A/B" moves the knob by a tenth of its way.
+constexpr double mixStep = 0.1;
+
+juce::String nameOf (int configuration)
+{
+    return configuration == 0 ? "A" : "B";
+}
+} // namespace
+
+ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::CommandID resetCommand)
+    : context (std::move (panelContext))
+{
+    setCommands ({
+        { naturaliseCommand, "Naturalise formants", "Let the formants counter the pitch", "Sound", { key ('n') } },
+        { selectACommand, "Select A", "Show and edit configuration A", "Sound", { key ('q') } },
+        { selectBCommand, "Select B", "Show and edit configuration B", "Sound", { key ('w') } },
+        { mixTowardsACommand, "Mix towards A", "Turn the mix a tenth towards A", "Sound", { key ('z') } },
+        { mixTowardsBCommand, "Mix towards B", "Turn the mix a tenth towards B", "Sound", { key ('x') } },
+        { pitchDownCommand,
+          "Pitch down a semitone",
+          "Lower the selected configuration's pitch by a semitone",
+          "Sound",
+          { key (juce::KeyPress::pageDownKey) } },
+        { pitchUpCommand,
+          "Pitch up a semitone",
+          "Raise the selected configuration's pitch by a semitone",
+          "Sound",
+          { key (juce::KeyPress::pageUpKey) } },
+        { pitchDownFineCommand,
+          "Pitch down 10 cents",
+          "Lower the selected configuration's pitch by 10 cents",
+          "Sound",
+          { key (juce::KeyPress::pageDownKey, shift) } },
+        { pitchUpFineCommand,
+          "Pitch up 10 cents",
+          "Raise the selected configuration's pitch by 10 cents",
+          "Sound",
+          { key (juce::KeyPress::pageUpKey, shift) } },
+        { pitchControlCommand,
+          "Pitch",
+          "The selected configuration's pitch, over its range",
+          "Sound",
+          {},
+          juce::ApplicationCommandInfo::hiddenFromKeyEditor },
+        { formantControlCommand,
+          "Formant",
+          "The selected configuration's formant, over its range",
+          "Sound",
+          {},
+          juce::ApplicationCommandInfo::hiddenFromKeyEditor },
+        { mixControlCommand,
+          "Mix",
+          "The mix of A and B, over its range",
+          "Sound",
+          {},
+          juce::ApplicationCommandInfo::hiddenFromKeyEditor },
+    });
+
+    SliderRow::styleName (pitchLabel, "pitch");
+    SliderRow::styleName (formantLabel, "formant");
+    SliderRow::styleName (mixLabel, "mix");
+    mixLabel.setJustificationType (juce::Justification::centred);
+
+    for (auto* slider : { &pitchSlider, &formantSlider })
+    {
+        slider->labelSet = 1;
+        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 64, 16);
+        slider->setSliderSnapsToMousePosition (true);
+        slider->setRange (-semitoneRange, semitoneRange);
+        slider->setValue (0.0, juce::dontSendNotification);
+    }
+
+    mixSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    mixSlider.setRange (0.0, 1.0);
+    mixSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
+    mixSlider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff00ffff));
+    mixSlider.setSliderSnapsToMousePosition (false);
+
+    for (auto* slider : std::initializer_list<juce::Slider*> { &pitchSlider, &formantSlider, &mixSlider })
+    {
+        slider->onDragStart = [this] { context.history.beginGesture(); };
+        slider->onValueChange = [this, slider] { sliderMoved (*slider); };
+    }
+
+    // The buttons only ask; the panel shows which configuration is selected.
+    for (auto* button : { &aButton, &bButton })
+        button->setRadioGroupId (configurationRadioGroup);
+
+    aButton.setToggleState (true, juce::dontSendNotification);
+    aButton.onClick = [this] { context.commands.invokeDirectly (selectACommand, false); };
+    bButton.onClick = [this] { context.commands.invokeDirectly (selectBCommand, false); };
+    naturaliseButton.onClick = [this] { context.commands.invokeDirectly (naturaliseCommand, false); };
+    resetButton.onClick = [this, resetCommand] { context.commands.invokeDirectly (resetCommand, false); };
+
+    naturaliseButton.setTooltip ("Slide the formants to counter the pitch to help naturalise speech more closely. [N]");
+    resetButton.setTooltip ("Reset pitch, formant, speed, mix and the play range; loops and markers stay [R]");
+    aButton.setTooltip ("Select 'A' configuration");
+    bButton.setTooltip ("Select 'B' configuration");
+    mixSlider.setTooltip ("Mix A to B amount");
+    pitchSlider.setTooltip ("Pitch shift in semi-tones. Use SHIFT to remove snapping");
+    formantSlider.setTooltip ("Formant shift in semi-tones. Use SHIFT to remove snapping");
+
+    // Later children lie above earlier ones: each slider must sit above its label to get the
+    // mouse where they overlap.
+    for (auto* child : std::initializer_list<juce::Component*> { &formantLabel, &pitchLabel, &pitchSlider,
+                                                                 &formantSlider, &naturaliseButton, &resetButton,
+                                                                 &mixLabel, &mixSlider, &aButton, &bButton })
+        addAndMakeVisible (child);
+}
+
+void ConfigurationPanel::layOutRows (juce::Rectangle<int> pitchRow, juce::Rectangle<int> formantRow, int windowWidth)
+{
+    SliderRow::place (pitchSlider, pitchLabel, pitchRow, windowWidth);
+    SliderRow::place (formantSlider, formantLabel, formantRow, windowWidth);
+}
+
+void ConfigurationPanel::layOutButtons (juce::Rectangle<int> naturaliseArea, juce::Rectangle<int> resetArea)
+{
+    naturaliseButton.setBounds (naturaliseArea);
+    resetButton.setBounds (resetArea);
+}
+
+void ConfigurationPanel::layOutSelection (juce::Rectangle<int> abColumn, juce::Rectangle<int> mixArea)
+{
+    const auto half = abColumn.getHeight() / 2;
+    bButton.setBounds (abColumn.removeFromBottom (half));
+    aButton.setBounds (abColumn);
+    mixLabel.setBounds (mixArea.removeFromTop (juce::jmin (14, mixArea.getHeight())));
+    mixSlider.setBounds (mixArea);
+}
+
+void ConfigurationPanel::describeState (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+
+    if (id == naturaliseCommand)
+        info.setTicked (naturaliseButton.getToggleState());
+    else if (id == selectACommand || id == selectBCommand)
+        info.setTicked (selected == (id == selectACommand ? 0 : 1));
+}
+
+bool ConfigurationPanel::perform (const InvocationInfo& info)
+{
+    const auto stepPitch = [this] (double semitones)
+    { setPitch (selected, juce::jlimit (-semitoneRange, semitoneRange, configs[(size_t) selected].pitch + semitones)); };
+
+    context.history.beginGesture();
+
+    switch (info.commandID)
+    {
+        case naturaliseCommand: setNaturalise (! naturaliseButton.getToggleState()); return true;
+        case selectACommand: select (0); return true;
+        case selectBCommand: select (1); return true;
+        case mixTowardsACommand: setMix (juce::jmax (0.0, mix - mixStep)); return true;
+        case mixTowardsBCommand: setMix (juce::jmin (1.0, mix + mixStep)); return true;
+        case pitchDownCommand: stepPitch (-1.0); return true;
+        case pitchUpCommand: stepPitch (1.0); return true;
+        case pitchDownFineCommand: stepPitch (-0.1); return true;
+        case pitchUpFineCommand: stepPitch (0.1); return true;
+        default: return false;
+    }
+}
+
+void ConfigurationPanel::sliderMoved (juce::Slider& slider)
+{
+    // A typed value or a turn of the wheel is a step of its own; a drag began its step.
+    if (! slider.isMouseButtonDown())
+        context.history.beginGesture();
+
+    if (&slider == &pitchSlider)
+        setPitch (selected, pitchSlider.getValue());
+    else if (&slider == &formantSlider)
+        setFormant (selected, formantSlider.getValue());
+    else
+        setMix (mixSlider.getValue());
+}
+
+void ConfigurationPanel::setPitch (int c, double semitones)
+{
+    const auto before = configs[(size_t) c].pitch;
+    configs[(size_t) c].pitch = semitones;
+    context.player.setPitch (c, (float) semitones);
+
+    if (c == selected)
+        pitchSlider.setValue (semitones, juce::dontSendNotification);
+
+    context.history.record<double> ("pitch " + nameOf (c), before, semitones,
+                                    [this, c] (const double& v) { setPitch (c, v); });
+
+    if (naturaliseButton.getToggleState())
+        setFormant (c, -semitones);
+}
+
+void ConfigurationPanel::setFormant (int c, double semitones)
+{
+    const auto before = configs[(size_t) c].formant;
+    configs[(size_t) c].formant = semitones;
+    context.player.setFormant (c, (float) semitones);
+
+    if (c == selected)
+        formantSlider.setValue (semitones, juce::dontSendNotification);
+
+    context.history.record<double> ("formant " + nameOf (c), before, semitones,
+                                    [this, c] (const double& v) { setFormant (c, v); });
+}
+
+void ConfigurationPanel::setMix (double amount)
+{
+    const auto before = mix;
+    mix = amount;
+    context.player.setMix ((float) amount);
+    mixSlider.setValue (amount, juce::dontSendNotification);
+    context.history.record<double> ("mix", before, amount, [this] (const double& v) { setMix (v); });
+}
+
+void ConfigurationPanel::select (int configuration)
+{
+    const auto before = selected;
+    selected = configuration;
+    selectedAtomic = configuration;
+    showSelected();
+    context.history.record<int> ("selection", before, configuration, [this] (const int& c) { select (c); });
+}
+
+void ConfigurationPanel::setNaturalise (bool on)
+{
+    const auto before = naturaliseButton.getToggleState();
+    naturaliseButton.setToggleState (on, juce::dontSendNotification);
+    context.history.record<bool> ("naturalise", before, on, [this] (const bool& v) { setNaturalise (v); });
+
+    if (on)
+        setFormant (selected, -configs[(size_t) selected].pitch);
+}
+
+void ConfigurationPanel::showSelected()
+{
+    aButton.setToggleState (selected == 0, juce::dontSendNotification);
+    bButton.setToggleState (selected == 1, juce::dontSendNotification);
+    pitchSlider.setValue (configs[(size_t) selected].pitch, juce::dontSendNotification);
+    formantSlider.setValue (configs[(size_t) selected].formant, juce::dontSendNotification);
+}
+
+void ConfigurationPanel::reset()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        setPitch (c, 0.0);
+        setFormant (c, 0.0);
+    }
+
+    setMix (0.0);
+    select (0);
+}
+
+void ConfigurationPanel::captureInto (SoundSettings& sound) const
+{
+    for (size_t c = 0; c < 2; ++c)
+    {
+        sound.pitch[c] = configs[c].pitch;
+        sound.formant[c] = configs[c].formant;
+    }
+
+    sound.selectedConfiguration = selected;
+    sound.mix = mix;
+    sound.naturalise = naturaliseButton.getToggleState();
+}
+
+void ConfigurationPanel::showFrom (const SoundSettings& sound)
+{
+    // The player is told by whoever restores the session; this only shows it.
+    for (size_t c = 0; c < 2; ++c)
+        configs[c] = { sound.pitch[c], sound.formant[c] };
+
+    selected = sound.selectedConfiguration;
+    selectedAtomic = selected;
+    mix = sound.mix;
+    mixSlider.setValue (mix, juce::dontSendNotification);
+    naturaliseButton.setToggleState (sound.naturalise, juce::dontSendNotification);
+    showSelected();
+}
+
+void ConfigurationPanel::applyFromAnyThread (juce::CommandID id, float proportion) noexcept
+{
+    const auto semitones = (float) (-semitoneRange + 2.0 * semitoneRange * proportion);
+
+    if (id == pitchControlCommand)
+        context.player.setPitch (selectedAtomic.load(), semitones);
+    else if (id == formantControlCommand)
+        context.player.setFormant (selectedAtomic.load(), semitones);
+    else if (id == mixControlCommand)
+        context.player.setMix (proportion);
+}
+
+void ConfigurationPanel::showValue (juce::CommandID id, float proportion)
+{
+    // The player already has the value; setting it again through the usual path also keeps the
+    // configuration, the naturalised formant and the undo history in step.
+    const auto semitones = -semitoneRange + 2.0 * semitoneRange * proportion;
+
+    if (id == pitchControlCommand)
+        setPitch (selected, semitones);
+    else if (id == formantControlCommand)
+        setFormant (selected, semitones);
+    else if (id == mixControlCommand)
+        setMix (proportion);
+}
