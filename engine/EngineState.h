@@ -70,9 +70,6 @@ struct EngineState
     float currentPitch = 1.0f;
     float headSpeed = 1.0f;
     int primeCountdown = 0;
-    // Set by reset: the priming tags still wait for the speed and pitch of the first frame
-    // pushed, so the order of reset and the setters does not change the output.
-    bool primingTagsPending = false;
     int renormalisationCounter = 0; // samples since the last phasor renormalisation
     // Analysis steps since the last reset, and the step and factor that fhtMagnForm and
     // bassMagnForm were corrected for: the correction depends on nothing else, so repeated

@@ -175,27 +175,18 @@ void resetEngineState (EngineState& s)
     s.analysisCount = 0;
     s.formantAnalysis = -1;
 
-    const SampleTag primingTag { s.speed, s.pitchRatio, 0 };
+    // Priming passes at speed 1 and pitch 1 whatever the controls, as on a fresh instance
+    // whose controls are applied after creation: the order of reset and setters changes
+    // nothing, and priming silence is never stretched.
+    const SampleTag primingTag { 1.0f, 1.0f, 0 };
     fillTags (s.tagDataOutput.get(), n, primingTag);
     fillTags (s.tagDataInput.get(), 2 * n, primingTag);
     fillTags (s.tagDataFeed.get(), EngineState::ringSize, primingTag);
-    s.primingTagsPending = true;
 
     s.primeCountdown = 2 * n;
-    s.currentPitch = s.pitchRatio;
+    s.currentPitch = 1.0f;
     s.outputPosition = 0.0;
     s.stretchAccumulator = 0.0;
-}
-
-void stampPrimingTags (EngineState& s, float speed, float pitch)
-{
-    if (! s.primingTagsPending)
-        return;
-    s.primingTagsPending = false;
-    const SampleTag primingTag { std::max (speed, pitch), pitch, 0 };
-    fillTags (s.tagDataOutput.get(), s.fftSize, primingTag);
-    fillTags (s.tagDataInput.get(), 2 * s.fftSize, primingTag);
-    s.currentPitch = pitch;
 }
 
 void loadAnalysisFrames (EngineState& s)

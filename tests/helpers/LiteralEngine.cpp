@@ -77,7 +77,8 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
     perChannel (bassInputPhase, 2 * bassBins);
     perChannel (bassOutputPhase, 2 * bassBins);
 
-    const Tag priming { speed, pitch, false };
+    // Priming passes at speed 1 and pitch 1, as the instance is reset before the controls apply.
+    const Tag priming { 1.0f, 1.0f, false };
     tagFeed.assign (ringSize, priming);
     tagInput.assign ((size_t) (2 * n), priming);
     tagOutput.assign ((size_t) n, priming);
@@ -135,7 +136,7 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
     locks.assign ((size_t) h, 0);
     bassLocks.assign ((size_t) bassBins, 0);
     primeCountdown = 2 * n;
-    currentPitch = pitch;
+    currentPitch = 1.0f;
 }
 
 // The DHT from its definition, H[k] = sum x[n] (cos + sin)(2 pi n k / L) = Re X[k] - Im X[k],
@@ -186,13 +187,6 @@ void LiteralEngine::inverseTransform (std::vector<float>& x) const
 
 void LiteralEngine::pushFrame (const float* frame, bool real)
 {
-    if (primingPending)
-    {
-        primingPending = false;
-        std::fill (tagInput.begin(), tagInput.end(), Tag { std::max (speed, pitch), pitch, false });
-        std::fill (tagOutput.begin(), tagOutput.end(), Tag { std::max (speed, pitch), pitch, false });
-        currentPitch = pitch;
-    }
     ++inputAvailable;
     for (int ch = 0; ch < channels; ++ch)
         inputFeed[(size_t) ch][(size_t) inputWrite] = frame != nullptr ? frame[ch] : 0.0f;
