@@ -39,6 +39,7 @@ struct EngineState
     using ChannelBuffers = std::array<Buffer, maxChannels>;
     using TagBuffer = std::unique_ptr<SampleTag[]>;
     using ByteBuffer = std::unique_ptr<uint8_t[]>;
+    using BinIndexBuffers = std::array<std::unique_ptr<uint16_t[]>, maxChannels>;
 
     // Sizes and constants fixed at creation.
     float sampleRate = 0.0f;
@@ -68,9 +69,18 @@ struct EngineState
     double stretchAccumulator = 0.0; // input samples owed to the analysis
     double outputPosition = 0.0;     // output writer's read position in outBuff
     float currentPitch = 1.0f;
-    float headSpeed = 1.0f;
     int primeCountdown = 0;
     int renormalisationCounter = 0; // samples since the last phasor renormalisation
+    // Set by each analysis step, cleared by the synthesis step that follows: an onset restarts
+    // its bins' phases once, in the first synthesis of its frame. Hops that repeat the frame
+    // (speed below the pitch) advance those phases like any other.
+    bool onsetsFresh = false;
+    // Attacks (Attacks.h): first-difference energy per sample of the last hops analysed, and
+    // the output hops still to hold the frame before an attack, then to take in step with it.
+    std::array<float, 4> attackHistory {};
+    int attackHistoryNext = 0;
+    int attackHoldHops = 0;
+    int attackLockstepHops = 0;
     // Analysis steps since the last reset, and the step and factor that fhtMagnForm and
     // bassMagnForm were corrected for: the correction depends on nothing else, so repeated
     // synthesis steps between analyses reuse it (-1: not computed since the reset).
@@ -113,6 +123,7 @@ struct EngineState
     ChannelBuffers fhtBuff2;       // N + 1
     ChannelBuffers fhtInputPhase;  // N
     ChannelBuffers fhtOutputPhase; // N
+    BinIndexBuffers fhtPeaks;      // H: the spectral peak whose phase each bin follows
 
     Buffer bassAnalysisWindow; // 2N
     Buffer bassOutputWindow;   // 2N
@@ -128,4 +139,5 @@ struct EngineState
     ChannelBuffers bassBuff3;       // 2N
     ChannelBuffers bassInputPhase;  // 2B
     ChannelBuffers bassOutputPhase; // 2B
+    BinIndexBuffers bassPeaks;      // B
 };

@@ -1,5 +1,6 @@
 #include "Scheduler.h"
 
+#include "Attacks.h"
 #include "FlushToZero.h"
 #include "InputFeed.h"
 #include "OutputFeed.h"
@@ -92,6 +93,7 @@ void analyseOneStep (EngineState& s)
     s.analysisFramesBitReversed = false;
     advanceMainPhases (s);
     advanceBassPhases (s);
+    s.onsetsFresh = true;
 }
 
 void consumeHop (EngineState& s)
@@ -99,6 +101,18 @@ void consumeHop (EngineState& s)
     s.inputAvailable -= s.hopSize;
     s.analysisWrite = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
     s.inputRead = (s.inputRead + s.hopSize) & EngineState::ringMask;
+}
+
+// Analyses the loaded hop and consumes it.
+void analyseOneHop (EngineState& s)
+{
+    renormalisePhasors (s);
+    s.stretchAccumulator -= s.hopSize;
+    rememberNewestHop (s);
+    analyseOneStep (s);
+    if (s.primeCountdown != 0)
+        s.primeCountdown -= s.hopSize;
+    consumeHop (s);
 }
 
 // Analyses as many frames as the stretch accumulator owes (at least one), synthesising
@@ -112,22 +126,61 @@ SynthesisMode analyseGroup (EngineState& s)
     {
         if (s.inputAvailable < s.hopSize)
             break;
-        renormalisePhasors (s);
-        s.stretchAccumulator -= hop;
         if (framesBeforeLast > 0)
             loadAnalysisFrames (s);
-        analyseOneStep (s);
-        if (s.primeCountdown != 0)
-            s.primeCountdown -= s.hopSize;
+        analyseOneHop (s);
         if (s.stretchAccumulator >= hop)
         {
             ++framesBeforeLast;
             synthesise (s, framesBeforeLast == 1 ? SynthesisMode::leading : SynthesisMode::skipped, false);
         }
-        consumeHop (s);
     } while (s.stretchAccumulator >= hop);
 
     return framesBeforeLast > 0 ? SynthesisMode::closing : SynthesisMode::single;
+}
+
+// When the loaded hop is due for analysis while the input is being slowed down, and a sharp
+// attack begins in it, starts holding the frame before it (or, with nothing to wait for,
+// taking the frames in step at once).
+void planForAttack (EngineState& s)
+{
+    // The stretch in force at the writer, which the hold and the steps are counted in (the
+    // priming passes at 1, so nothing is held while it is written).
+    const float ratio = (float) (hopRatioSum<float> (s, 0) / s.hopSize);
+    // Flush padding is never an attack, though the cut from the last frame into it may look
+    // like one: held and stepped there, the stretch would owe hops that no real frame gets.
+    if (! (ratio < 1.0f) || s.tagDataFeed[s.inputRead].real == 0)
+        return;
+    const int offset = findAttack (s);
+    if (offset < 0)
+        return;
+    s.attackHoldHops = attackHoldHops (s, offset, ratio);
+    if (s.attackHoldHops == 0)
+        s.attackLockstepHops = attackLockstepHops (s);
+}
+
+// Runs the analyses that the next output hop owes and returns the mode of its synthesis: the
+// last spectrum again (time-stretch, or while an attack is held back), one analysis (while an
+// attack passes), or a group of them.
+SynthesisMode analyseForHop (EngineState& s)
+{
+    const bool due = s.stretchAccumulator >= s.hopSize;
+    if (due && s.attackHoldHops == 0 && s.attackLockstepHops == 0)
+        planForAttack (s);
+
+    if (s.attackHoldHops > 0)
+    {
+        if (--s.attackHoldHops == 0)
+            s.attackLockstepHops = attackLockstepHops (s);
+        return SynthesisMode::single;
+    }
+    if (s.attackLockstepHops > 0)
+    {
+        --s.attackLockstepHops;
+        analyseOneHop (s);
+        return SynthesisMode::single;
+    }
+    return due ? analyseGroup (s) : SynthesisMode::single;
 }
 } // namespace
 
@@ -168,10 +221,16 @@ void resetEngineState (EngineState& s)
         zero (s.bassBuff3[ch], 2 * n);
         zero (s.bassInputPhase[ch], 2 * b);
         zero (s.bassOutputPhase[ch], 2 * b);
+        zero (s.fhtPeaks[ch], h);
+        zero (s.bassPeaks[ch], b);
         zero (s.inputFeed[ch], EngineState::ringSize);
     }
     s.renormalisationCounter = 0;
-    s.headSpeed = 1.0f;
+    s.onsetsFresh = false;
+    s.attackHistory.fill (0.0f);
+    s.attackHistoryNext = 0;
+    s.attackHoldHops = 0;
+    s.attackLockstepHops = 0;
     s.analysisCount = 0;
     s.formantAnalysis = -1;
 
@@ -196,7 +255,6 @@ void loadAnalysisFrames (EngineState& s)
 
     const int analysisRing = 2 * s.fftSize;
     const int mask = analysisRingMask (s);
-    s.headSpeed = s.tagDataFeed[s.inputRead].speed;
 
     forEachRingRun (EngineState::ringSize, s.inputRead, s.hopSize,
                     [&] (int from, int offset, int length)
@@ -241,6 +299,9 @@ int framesOwed (const EngineState& s)
 {
     if (s.primeCountdown == 2 * s.fftSize)
         return 2 * s.fftSize;
+    // An attack passing takes one hop per output hop, whatever the stretch owes.
+    if (s.attackLockstepHops > 0)
+        return s.hopSize;
 
     const double hop = s.hopSize;
     const double firstHopSum = hopRatioSum<float> (s, 0);
@@ -306,8 +367,7 @@ HopsStop runOutputHops (EngineState& s, int maxHops, int& hopsRun)
         loadAnalysisFrames (s);
         s.stretchAccumulator += hopRatioSum<double> (s, 0);
 
-        // Below a hop owed, the last analysed spectrum is synthesised again (time-stretch).
-        const SynthesisMode mode = s.stretchAccumulator < s.hopSize ? SynthesisMode::single : analyseGroup (s);
+        const SynthesisMode mode = analyseForHop (s);
         synthesise (s, mode, false);
         writeOutput (s);
         s.outputPosition -= s.hopSize;
@@ -333,7 +393,6 @@ int framesNeeded (const EngineState& s)
 int processFrames (EngineState& s)
 {
     enableFlushToZero();
-    s.headSpeed = s.tagDataOutput[0].speed;
 
     if (s.frozen)
     {
@@ -361,7 +420,6 @@ int flushFrames (EngineState& s)
         return s.outputAvailable;
 
     enableFlushToZero();
-    s.headSpeed = s.tagDataOutput[0].speed;
 
     int budget = maxHopsPerFlush;
     int hopsRun = 0;

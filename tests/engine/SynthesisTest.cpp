@@ -3,7 +3,7 @@
 #include "helpers/EngineDriver.h"
 #include "helpers/TestSignals.h"
 
-#include "BandLayout.h"
+#include "BandStages.h"
 #include "Stages.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +27,21 @@ void write (EngineState::ChannelBuffers& table, int imag, int bin, Phasor p)
     table[0][bin + imag] = p.imag();
 }
 
-// Unit phasors at pseudo-random angles, every third bin an onset, magnitudes of 1.
-void prepareBand (const BandLayout& band, uint32_t seed)
+// Unit phasors at pseudo-random angles, every third bin an onset, magnitudes of 1, every bin
+// its own peak, as after a fresh analysis.
+void prepareBand (EngineState& s, const BandLayout& band, uint32_t seed)
 {
-    const auto angles = TestSignals::noise (2 * band.numBins, 3.14159f, seed);
+    const auto angles = TestSignals::noise (3 * band.numBins, 3.14159f, seed);
     for (int k = 0; k < band.numBins; ++k)
     {
         write (*band.phaseAdvance, band.phasorImag, k, std::polar (1.0f, angles[(size_t) k]));
         write (*band.outputPhase, band.phasorImag, k, std::polar (1.0f, angles[(size_t) (band.numBins + k)]));
+        write (*band.inputPhase, band.phasorImag, k, std::polar (1.0f, angles[(size_t) (2 * band.numBins + k)]));
         (*band.magnitudes)[0][k] = 1.0f;
+        (*band.peaks)[0][k] = (uint16_t) k;
         band.onsetCounters[k] = k % 3 == 0 ? 0 : 5;
     }
+    s.onsetsFresh = true;
 }
 
 // The Hartley spectrum of a synthesised time frame, scaled back to the bins' values.
@@ -55,6 +59,7 @@ struct ModeCase
     SynthesisMode mode;
     bool forced;
     const char* name;
+    bool fresh = true; // the step follows an analysis (false: it repeats the last frame)
 };
 
 class SynthesisModes : public ::testing::TestWithParam<ModeCase>
@@ -70,7 +75,8 @@ TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
 
     for (auto band : { mainBandLayout (s), bassBandLayout (s) })
     {
-        prepareBand (band, band.numBins);
+        prepareBand (s, band, band.numBins);
+        s.onsetsFresh = c.fresh;
         std::vector<Phasor> before;
         for (int k = 0; k < band.numBins; ++k)
             before.push_back (read (*band.outputPhase, band.phasorImag, k));
@@ -81,8 +87,8 @@ TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
         {
             const Phasor f = read (*band.phaseAdvance, band.phasorImag, k);
             const Phasor o = before[(size_t) k];
-            const bool onset = ! c.forced && band.onsetCounters[k] == 0;
-            const Phasor expected = onset       ? f
+            const bool onset = ! c.forced && c.fresh && band.onsetCounters[k] == 0;
+            const Phasor expected = onset       ? read (*band.inputPhase, band.phasorImag, k)
                                     : advancing ? Phasor (o.real() * f.real() - o.imag() * f.imag(),
                                                           o.real() * f.imag() + o.imag() * f.real())
                                                 : o;
@@ -104,8 +110,8 @@ TEST_P (SoundingModes, OnlySoundingBinsReachTheFrame)
     auto& s = driver.state();
     s.currentPitch = 1.0f;
     const auto main = mainBandLayout (s);
-    prepareBand (main, 11);
-    prepareBand (bassBandLayout (s), 12);
+    prepareBand (s, main, 11);
+    prepareBand (s, bassBandLayout (s), 12);
     const bool advancing = c.mode == SynthesisMode::single || c.mode == SynthesisMode::closing;
 
     synthesise (s, c.mode, c.forced);
@@ -113,7 +119,7 @@ TEST_P (SoundingModes, OnlySoundingBinsReachTheFrame)
     const auto spectrum = spectrumOf (s.fhtBuff2[0].get(), s.mainTransform);
     for (int k = 1; k < s.numBins; ++k)
     {
-        const bool sounds = advancing || (! c.forced && s.fhtLocks[k] == 0);
+        const bool sounds = advancing || (! c.forced && c.fresh && s.fhtLocks[k] == 0);
         const float weight = 2 * k < s.numBassBins ? 1.0f - s.bassCrossover[2 * k] : 1.0f;
         const Phasor o = read (s.fhtOutputPhase, s.numBins, k);
         const Phasor expected = sounds ? s.synthesisScale * weight * o : Phasor();
@@ -129,13 +135,12 @@ TEST_P (SynthesisModes, OverlapAddShiftsOnlyWhenAFrameOpensAHop)
     const auto c = GetParam();
     EngineDriver driver (44100, 1);
     auto& s = driver.state();
-    prepareBand (mainBandLayout (s), 5);
-    prepareBand (bassBandLayout (s), 6);
+    prepareBand (s, mainBandLayout (s), 5);
+    prepareBand (s, bassBandLayout (s), 6);
     const int n = s.fftSize, bassN = s.bassFftSize, hop = s.hopSize;
     std::vector<float> old (s.outBuff[0].get(), s.outBuff[0].get() + bassN);
     for (int j = 0; j < bassN; ++j)
         old[(size_t) j] = s.outBuff[0][j] = 0.001f * (float) j;
-    s.headSpeed = 3.0f;
 
     synthesise (s, c.mode, c.forced);
 
@@ -147,13 +152,13 @@ TEST_P (SynthesisModes, OverlapAddShiftsOnlyWhenAFrameOpensAHop)
         return;
     }
 
-    // The closing frame makes up for the skipped frames of its group.
-    const float gain = c.mode == SynthesisMode::closing ? 1.5f - 0.09f * std::pow (3.0f, 0.25f) : 1.0f;
+    // The closing frame is added at the unit gain of any other frame: its group's leading
+    // step moved the accumulator on by the hop, so steady bins still overlap four deep.
     for (int j = 0; j < bassN; ++j)
     {
-        float added = s.bassOutputWindow[j] * s.bassBuff3[0][j] * gain;
+        float added = s.bassOutputWindow[j] * s.bassBuff3[0][j];
         if (j < n)
-            added += s.fhtOutputWindow[j] * s.fhtBuff2[0][j] * gain;
+            added += s.fhtOutputWindow[j] * s.fhtBuff2[0][j];
         const float carried = c.mode == SynthesisMode::closing ? old[(size_t) j]
                               : j + hop < bassN                ? old[(size_t) (j + hop)]
                                                                : 0.0f;
@@ -166,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P (Modes, SynthesisModes,
                                              ModeCase { SynthesisMode::leading, false, "leading" },
                                              ModeCase { SynthesisMode::skipped, false, "skipped" },
                                              ModeCase { SynthesisMode::closing, false, "closing" },
-                                             ModeCase { SynthesisMode::single, true, "frozen" }),
+                                             ModeCase { SynthesisMode::single, true, "frozen" },
+                                             ModeCase { SynthesisMode::single, false, "repeated", false },
+                                             ModeCase { SynthesisMode::leading, false, "repeatedLeading", false }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (Modes, SoundingModes,
@@ -192,7 +199,7 @@ TEST_P (PitchBandLimit, BinsAboveTheLimitAreSilentAndTheLastSixtyFourFade)
     auto& s = driver.state();
     s.currentPitch = c.pitch;
     const auto main = mainBandLayout (s);
-    prepareBand (main, 21);
+    prepareBand (s, main, 21);
     std::fill (s.fhtLocks.get(), s.fhtLocks.get() + s.numBins, 200);
     std::vector<Phasor> before;
     for (int k = 0; k < s.numBins; ++k)
@@ -252,6 +259,43 @@ TEST (Renormalisation, RunsOnceEightyThousandSamplesHavePassed)
             ASSERT_NEAR (std::abs (read (*band.outputPhase, band.phasorImag, k)), length, 1e-6f) << "bin " << k;
             ASSERT_NEAR (std::abs (read (*band.inputPhase, band.phasorImag, k)), k < renormalised ? 1.0f : 1.5f, 1e-6f);
         }
+    }
+}
+
+// Bins of one peak's region follow the peak: the output phase of each is the peak's, turned
+// by the offset between the two in the analysis, so a partial keeps the shape it was analysed
+// with however its peak was restarted or advanced.
+TEST (PeakLocking, RegionBinsFollowTheirPeakAtTheAnalysedOffset)
+{
+    EngineDriver driver (44100, 1);
+    auto& s = driver.state();
+    s.currentPitch = 1.0f;
+    const auto main = mainBandLayout (s);
+    prepareBand (s, main, 31);
+    // Peaks at 10 (an onset: restarts) and 20 (steady: advances), the trough between at 14.
+    std::vector<float> magnitudes ((size_t) s.numBins, 0.1f);
+    for (int k = 7; k <= 26; ++k)
+        magnitudes[(size_t) k] = 1.0f - 0.05f * (float) std::min (std::abs (k - 10), std::abs (k - 20));
+    magnitudes[14] = 0.2f;
+    findPeakRegions (magnitudes.data(), s.fhtPeaks[0].get(), s.numBins);
+    s.fhtLocks[10] = 0;
+    s.fhtLocks[20] = 7;
+    const Phasor before20 = read (s.fhtOutputPhase, s.numBins, 20);
+
+    synthesise (s, SynthesisMode::single, false);
+
+    const Phasor peak10 = read (s.fhtInputPhase, s.numBins, 10);
+    const Phasor peak20 = before20 * read (s.fhtFreq, s.numBins, 20);
+    for (int k = 7; k <= 26; ++k)
+    {
+        const int p = k <= 14 ? 10 : 20;
+        ASSERT_EQ (s.fhtPeaks[0][k], p) << "bin " << k;
+        const Phasor expected = (p == 10 ? peak10 : peak20) * read (s.fhtInputPhase, s.numBins, k)
+                                * std::conj (read (s.fhtInputPhase, s.numBins, p));
+        const Phasor actual = read (s.fhtOutputPhase, s.numBins, k);
+        // 1e-5: a few roundings of unit phasor products; a bin running on alone is off by its length.
+        ASSERT_NEAR (actual.real(), expected.real(), 1e-5f) << "bin " << k;
+        ASSERT_NEAR (actual.imag(), expected.imag(), 1e-5f) << "bin " << k;
     }
 }
 }

@@ -1,0 +1,72 @@
+#include "Attacks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Blocks per hop in which an attack is looked for: 32 samples at 44.1 kHz.
+constexpr int blocksPerHop = 8;
+// A block's first-difference energy must exceed the mean of the last hops by this factor
+// (10 dB), and this absolute energy per sample (summed over channels; about -60 dB for a
+// full-scale step), so that noise rising out of silence is not an attack.
+constexpr float attackRise = 10.0f;
+constexpr float attackFloor = 1e-6f;
+
+// Sum over channels of the squared first differences of `count` ring samples from `start`.
+float differenceEnergy (const EngineState& s, int start, int count) noexcept
+{
+    const int mask = 2 * s.fftSize - 1;
+    float energy = 0.0f;
+    for (int ch = 0; ch < s.numChannels; ++ch)
+    {
+        const float* ring = s.inBuff[ch].get();
+        float previous = ring[(start - 1) & mask];
+        for (int k = 0; k < count; ++k)
+        {
+            const float x = ring[(start + k) & mask];
+            energy += (x - previous) * (x - previous);
+            previous = x;
+        }
+    }
+    return energy;
+}
+
+float meanOfHistory (const EngineState& s) noexcept
+{
+    float sum = 0.0f;
+    for (float e : s.attackHistory)
+        sum += e;
+    return sum / (float) s.attackHistory.size();
+}
+}
+
+int findAttack (const EngineState& s) noexcept
+{
+    const int block = s.hopSize / blocksPerHop;
+    const float threshold = attackRise * meanOfHistory (s) + attackFloor;
+    for (int b = 0; b < blocksPerHop; ++b)
+        if (differenceEnergy (s, s.analysisWrite + b * block, block) / (float) block > threshold)
+            return b * block;
+    return -1;
+}
+
+void rememberNewestHop (EngineState& s) noexcept
+{
+    s.attackHistory[(size_t) s.attackHistoryNext] = differenceEnergy (s, s.analysisWrite, s.hopSize) / (float) s.hopSize;
+    s.attackHistoryNext = (s.attackHistoryNext + 1) % (int) s.attackHistory.size();
+}
+
+int attackHoldHops (const EngineState& s, int offset, float ratio) noexcept
+{
+    // The attack's place in the frames, counted from the start of the main window: the newest
+    // hop ends the bass window, 2N from its start.
+    const float place = (float) (s.bassFftSize - s.hopSize + offset);
+    const float early = (1.0f / ratio - 1.0f) * (place - 0.5f * (float) s.fftSize);
+    return std::max (0, (int) std::lround (early / (float) s.hopSize));
+}
+
+int attackLockstepHops (const EngineState& s) noexcept
+{
+    return s.bassFftSize / s.hopSize;
+}
