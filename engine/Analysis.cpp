@@ -101,6 +101,7 @@ void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept
             newRe.store (previous + k);
             newIm.store (previous + imag + k);
         });
+        measurePeakOffsets (previous, imag, (*band.peaks)[ch].get(), (*band.peakOffsets)[ch].get(), numBins);
     }
 }
 

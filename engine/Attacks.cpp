@@ -1,4 +1,5 @@
 #include "Attacks.h"
+#include "BinLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,22 +15,31 @@ constexpr float attackRise = 10.0f;
 constexpr float attackFloor = 1e-6f;
 
 // Sum over channels of the squared first differences of `count` ring samples from `start`.
+// The hops tile the ring, so only the sample before `start` may lie across its wrap.
 float differenceEnergy (const EngineState& s, int start, int count) noexcept
 {
     const int mask = 2 * s.fftSize - 1;
-    float energy = 0.0f;
+    Float4 sum = Float4::broadcast (0.0f);
+    float edges = 0.0f;
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
-        const float* ring = s.inBuff[ch].get();
-        float previous = ring[(start - 1) & mask];
-        for (int k = 0; k < count; ++k)
+        const float* x = s.inBuff[ch].get() + start;
+        const float first = x[0] - s.inBuff[ch][(start - 1) & mask];
+        edges += first * first;
+        int k = 1;
+        for (; k + 4 <= count; k += 4)
         {
-            const float x = ring[(start + k) & mask];
-            energy += (x - previous) * (x - previous);
-            previous = x;
+            const Float4 d = Float4::load (x + k) - Float4::load (x + k - 1);
+            sum = mulAdd (d, d, sum);
         }
+        for (; k < count; ++k)
+            edges += (x[k] - x[k - 1]) * (x[k] - x[k - 1]);
     }
-    return energy;
+    float lanes[Float4::width];
+    sum.store (lanes);
+    for (float lane : lanes)
+        edges += lane;
+    return edges;
 }
 
 float meanOfHistory (const EngineState& s) noexcept

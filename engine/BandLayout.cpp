@@ -17,6 +17,7 @@ BandLayout mainBandLayout (EngineState& s) noexcept
              &s.fhtOutputPhase,
              &s.fhtBuff2,
              &s.fhtPeaks,
+             &s.fhtPeakOffsets,
              s.numBins,
              s.fhtEnvTemp.get(),
              s.fhtEnergyBank.get(),
@@ -26,8 +27,23 @@ BandLayout mainBandLayout (EngineState& s) noexcept
 BandLayout bassBandLayout (EngineState& s) noexcept
 {
     // Only the lowest B bins of the 2N transform are kept; their phasors go to bassBuff2.
-    return { &s.bassTransform,    s.numBassBins,          s.fftSize,        s.numBassBins,   1,
-             &s.bassBuff1,        &s.bassBuff2,           &s.bassMagn,      &s.bassMagnForm, &s.bassFreq,
-             &s.bassInputPhase,   &s.bassOutputPhase,     &s.bassBuff3,     &s.bassPeaks,    s.fftSize,
-             s.bassEnvTemp.get(), s.bassEnergyBank.get(), s.bassLocks.get() };
+    return { &s.bassTransform,
+             s.numBassBins,
+             s.fftSize,
+             s.numBassBins,
+             1,
+             &s.bassBuff1,
+             &s.bassBuff2,
+             &s.bassMagn,
+             &s.bassMagnForm,
+             &s.bassFreq,
+             &s.bassInputPhase,
+             &s.bassOutputPhase,
+             &s.bassBuff3,
+             &s.bassPeaks,
+             &s.bassPeakOffsets,
+             s.fftSize,
+             s.bassEnvTemp.get(),
+             s.bassEnergyBank.get(),
+             s.bassLocks.get() };
 }

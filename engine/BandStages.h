@@ -15,12 +15,16 @@ void analyseBand (EngineState& s, const BandLayout& band) noexcept;
 void countOnsets (const EngineState& s, const BandLayout& band) noexcept;
 
 // Phase change per bin since the last analysis step; the analysed phasors move to the band's
-// input phase table, where synthesis reads them.
+// input phase table, where synthesis reads them, with their offsets from their peaks.
 void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept;
 
 // Splits one channel's magnitudes into peak regions: peakOf[k] is the peak (local maximum) of
 // the region that bin k lies in, regions bounded by the troughs between peaks.
 void findPeakRegions (const float* magnitudes, uint16_t* peakOf, int count) noexcept;
+
+// offsets[k] = phasors[k] times the conjugate of phasors[peakOf[k]] (exactly 1 at a peak), real
+// parts then imaginary parts `imag` further on: the phase offset each bin keeps from its peak.
+void measurePeakOffsets (const float* phasors, int imag, const uint16_t* peakOf, float* offsets, int count) noexcept;
 
 // The output phases of one channel's bins 0 .. limit - 1 for a synthesis step that advances:
 // each peak turns by its measured advance (or restarts from its analysed phase at an onset,

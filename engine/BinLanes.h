@@ -24,11 +24,15 @@ struct Float1
 
     static Float1 load (const float* p) noexcept { return { *p }; }
     static Float1 broadcast (float x) noexcept { return { x }; }
+    // base[index[0]]: the lane's value read from wherever its index points.
+    static Float1 gather (const float* base, const uint16_t* index) noexcept { return { base[*index] }; }
     void store (float* p) const noexcept { *p = v; }
     Float1 reversed() const noexcept { return *this; }
 
     // True where the onset counter is 0.
     static Mask countersAreZero (const uint8_t* counters) noexcept { return *counters == 0; }
+    // True where the lane's index is its own bin (k, k + 1, ... for the lanes from bin k).
+    static Mask indexIsBin (const uint16_t* index, int k) noexcept { return *index == k; }
 
     friend Float1 operator+ (Float1 a, Float1 b) noexcept { return { a.v + b.v }; }
     friend Float1 operator- (Float1 a, Float1 b) noexcept { return { a.v - b.v }; }
@@ -54,6 +58,10 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    static Float4 gather (const float* base, const uint16_t* index) noexcept
+    {
+        return { _mm_setr_ps (base[index[0]], base[index[1]], base[index[2]], base[index[3]]) };
+    }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     Float4 reversed() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
 
@@ -66,6 +74,15 @@ struct Float4
         const __m128i words = _mm_unpacklo_epi8 (bytes, zero);
         const __m128i lanes = _mm_unpacklo_epi16 (words, zero);
         return _mm_castsi128_ps (_mm_cmpeq_epi32 (lanes, zero));
+    }
+
+    static Mask indexIsBin (const uint16_t* index, int k) noexcept
+    {
+        int64_t packed;
+        std::memcpy (&packed, index, sizeof (packed));
+        const __m128i words = _mm_cvtsi64_si128 (packed);
+        const __m128i lanes = _mm_unpacklo_epi16 (words, _mm_setzero_si128());
+        return _mm_castsi128_ps (_mm_cmpeq_epi32 (lanes, _mm_setr_epi32 (k, k + 1, k + 2, k + 3)));
     }
 
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
@@ -101,6 +118,10 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    static Float4 gather (const float* base, const uint16_t* index) noexcept
+    {
+        return { { base[index[0]], base[index[1]], base[index[2]], base[index[3]] } };
+    }
     void store (float* p) const noexcept
     {
         for (int i = 0; i < 4; ++i)
@@ -111,6 +132,11 @@ struct Float4
     static Mask countersAreZero (const uint8_t* c) noexcept
     {
         return { { c[0] == 0, c[1] == 0, c[2] == 0, c[3] == 0 } };
+    }
+
+    static Mask indexIsBin (const uint16_t* index, int k) noexcept
+    {
+        return { { index[0] == k, index[1] == k + 1, index[2] == k + 2, index[3] == k + 3 } };
     }
 
     template <typename Op>

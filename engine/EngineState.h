@@ -34,6 +34,8 @@ struct EngineState
     static constexpr int ringMask = ringSize - 1;
     // Spare magnitude slots so four-bin loops may run past numBins.
     static constexpr int magnitudePadding = 160;
+    // Spare peak slots for the eight-bin blocks of the peak search (PeakLocking.cpp).
+    static constexpr int peakPadding = 8;
 
     using Buffer = std::unique_ptr<float[]>;
     using ChannelBuffers = std::array<Buffer, maxChannels>;
@@ -123,7 +125,8 @@ struct EngineState
     ChannelBuffers fhtBuff2;       // N + 1
     ChannelBuffers fhtInputPhase;  // N
     ChannelBuffers fhtOutputPhase; // N
-    BinIndexBuffers fhtPeaks;      // H: the spectral peak whose phase each bin follows
+    BinIndexBuffers fhtPeaks;      // H + peakPadding: the spectral peak whose phase each bin follows
+    ChannelBuffers fhtPeakOffsets; // N: each bin's analysed phase offset from that peak
 
     Buffer bassAnalysisWindow; // 2N
     Buffer bassOutputWindow;   // 2N
@@ -131,7 +134,7 @@ struct EngineState
     Buffer bassEnergyBank;     // B
     ByteBuffer bassLocks;      // B
 
-    ChannelBuffers bassMagn;        // B
+    ChannelBuffers bassMagn;        // B + magnitudePadding
     ChannelBuffers bassMagnForm;    // B
     ChannelBuffers bassFreq;        // 2B: B real parts, then B imaginary parts
     ChannelBuffers bassBuff1;       // 2N
@@ -139,5 +142,6 @@ struct EngineState
     ChannelBuffers bassBuff3;       // 2N
     ChannelBuffers bassInputPhase;  // 2B
     ChannelBuffers bassOutputPhase; // 2B
-    BinIndexBuffers bassPeaks;      // B
+    BinIndexBuffers bassPeaks;      // B + peakPadding
+    ChannelBuffers bassPeakOffsets; // 2B
 };

@@ -213,7 +213,7 @@ void resetEngineState (EngineState& s)
         zero (s.fhtBuff2[ch], n + 1);
         zero (s.fhtInputPhase[ch], n);
         zero (s.fhtOutputPhase[ch], n);
-        zero (s.bassMagn[ch], b);
+        zero (s.bassMagn[ch], b + EngineState::magnitudePadding);
         zero (s.bassMagnForm[ch], b);
         zero (s.bassFreq[ch], 2 * b);
         zero (s.bassBuff1[ch], 2 * n);
@@ -221,8 +221,10 @@ void resetEngineState (EngineState& s)
         zero (s.bassBuff3[ch], 2 * n);
         zero (s.bassInputPhase[ch], 2 * b);
         zero (s.bassOutputPhase[ch], 2 * b);
-        zero (s.fhtPeaks[ch], h);
-        zero (s.bassPeaks[ch], b);
+        zero (s.fhtPeaks[ch], h + EngineState::peakPadding);
+        zero (s.bassPeaks[ch], b + EngineState::peakPadding);
+        zero (s.fhtPeakOffsets[ch], n);
+        zero (s.bassPeakOffsets[ch], 2 * b);
         zero (s.inputFeed[ch], EngineState::ringSize);
     }
     s.renormalisationCounter = 0;

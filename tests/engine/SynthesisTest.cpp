@@ -41,6 +41,8 @@ void prepareBand (EngineState& s, const BandLayout& band, uint32_t seed)
         (*band.peaks)[0][k] = (uint16_t) k;
         band.onsetCounters[k] = k % 3 == 0 ? 0 : 5;
     }
+    measurePeakOffsets ((*band.inputPhase)[0].get(), band.phasorImag, (*band.peaks)[0].get(),
+                        (*band.peakOffsets)[0].get(), band.numBins);
     s.onsetsFresh = true;
 }
 
@@ -278,6 +280,7 @@ TEST (PeakLocking, RegionBinsFollowTheirPeakAtTheAnalysedOffset)
         magnitudes[(size_t) k] = 1.0f - 0.05f * (float) std::min (std::abs (k - 10), std::abs (k - 20));
     magnitudes[14] = 0.2f;
     findPeakRegions (magnitudes.data(), s.fhtPeaks[0].get(), s.numBins);
+    measurePeakOffsets (s.fhtInputPhase[0].get(), s.numBins, s.fhtPeaks[0].get(), s.fhtPeakOffsets[0].get(), s.numBins);
     s.fhtLocks[10] = 0;
     s.fhtLocks[20] = 7;
     const Phasor before20 = read (s.fhtOutputPhase, s.numBins, 20);
@@ -298,4 +301,44 @@ TEST (PeakLocking, RegionBinsFollowTheirPeakAtTheAnalysedOffset)
         ASSERT_NEAR (actual.imag(), expected.imag(), 1e-5f) << "bin " << k;
     }
 }
+
+// The peak search, block-wise and branch-free in the engine, against its definition walked one
+// region at a time: climb to the first bin that does not rise, descend to the first that does.
+// Magnitudes take few levels so that flat stretches are common; the counts end inside a block
+// (the bass band at 48 kHz has 52 bins) as well as on one.
+class PeakRegions : public ::testing::TestWithParam<int>
+{};
+
+TEST_P (PeakRegions, MatchClimbingAndDescendingRegionByRegion)
+{
+    const int count = GetParam();
+    for (uint32_t seed = 1; seed <= 200; ++seed)
+    {
+        const auto noise = TestSignals::noise (count + EngineState::magnitudePadding, 1.0f, seed);
+        const float levels = (float) (1 + seed % 5);
+        std::vector<float> magnitudes;
+        for (float x : noise)
+            magnitudes.push_back (std::floor ((x + 1.0f) * levels));
+
+        std::vector<uint16_t> expected ((size_t) count);
+        for (int start = 0; start < count;)
+        {
+            int peak = start;
+            while (peak + 1 < count && magnitudes[(size_t) peak + 1] > magnitudes[(size_t) peak])
+                ++peak;
+            int trough = peak;
+            while (trough + 1 < count && magnitudes[(size_t) trough + 1] <= magnitudes[(size_t) trough])
+                ++trough;
+            std::fill (expected.begin() + start, expected.begin() + trough + 1, (uint16_t) peak);
+            start = trough + 1;
+        }
+
+        std::vector<uint16_t> peakOf ((size_t) (count + EngineState::peakPadding));
+        findPeakRegions (magnitudes.data(), peakOf.data(), count);
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ (peakOf[(size_t) k], expected[(size_t) k]) << "seed " << seed << " bin " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BinCounts, PeakRegions, ::testing::Values (1, 2, 7, 8, 52, 56, 512));
 }
