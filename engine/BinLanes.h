@@ -44,6 +44,28 @@ struct Float1
     friend Float1 squareRoot (Float1 a) noexcept { return { std::sqrt (a.v) }; }
     friend Float1 select (Mask m, Float1 ifSet, Float1 otherwise) noexcept { return m ? ifSet : otherwise; }
     friend Mask lessThan (Float1 a, Float1 b) noexcept { return a.v < b.v; }
+    // For LaneMath.h. A positive normal x is m 2^e with m in [1/2, 1): returns e, sets m.
+    friend Float1 exponentOf (Float1 x, Float1& mantissa) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x.v, sizeof (bits));
+        const int exponent = (int) ((bits >> 23) & 0xffu) - 126;
+        bits = (bits & 0x807fffffu) | 0x3f000000u;
+        std::memcpy (&mantissa.v, &bits, sizeof (bits));
+        return { (float) exponent };
+    }
+    // The nearest integer, ties to even (the default rounding, as the SSE conversion).
+    friend Float1 roundToInteger (Float1 x) noexcept { return { std::nearbyint (x.v) }; }
+    // x 2^n for an integral n that keeps the result normal.
+    friend Float1 timesPowerOfTwo (Float1 x, Float1 n) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x.v, sizeof (bits));
+        bits += (uint32_t) (int32_t) n.v << 23;
+        Float1 result;
+        std::memcpy (&result.v, &bits, sizeof (bits));
+        return result;
+    }
     // A single lane is its own transpose.
     friend void transposeLanes (Float1*) noexcept {}
 };
@@ -97,6 +119,20 @@ struct Float4
         return { _mm_or_ps (_mm_and_ps (m, ifSet.v), _mm_andnot_ps (m, otherwise.v)) };
     }
     friend Mask lessThan (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
+    friend Float4 exponentOf (Float4 x, Float4& mantissa) noexcept
+    {
+        const __m128i bits = _mm_castps_si128 (x.v);
+        const __m128i biased = _mm_and_si128 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (0xff));
+        const __m128i fraction = _mm_and_si128 (bits, _mm_set1_epi32 ((int) 0x807fffffu));
+        mantissa.v = _mm_castsi128_ps (_mm_or_si128 (fraction, _mm_set1_epi32 (0x3f000000)));
+        return { _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_set1_epi32 (126))) };
+    }
+    friend Float4 roundToInteger (Float4 x) noexcept { return { _mm_cvtepi32_ps (_mm_cvtps_epi32 (x.v)) }; }
+    friend Float4 timesPowerOfTwo (Float4 x, Float4 n) noexcept
+    {
+        const __m128i step = _mm_slli_epi32 (_mm_cvtps_epi32 (n.v), 23);
+        return { _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (x.v), step)) };
+    }
     // rows[r] lane c becomes rows[c] lane r.
     friend void transposeLanes (Float4* rows) noexcept
     {
@@ -180,6 +216,25 @@ struct Float4
     friend Mask lessThan (Float4 a, Float4 b) noexcept
     {
         return { { a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3] } };
+    }
+    friend Float4 exponentOf (Float4 x, Float4& mantissa) noexcept
+    {
+        Float4 e;
+        for (int i = 0; i < 4; ++i)
+        {
+            Float1 m;
+            e.v[i] = exponentOf (Float1 { x.v[i] }, m).v;
+            mantissa.v[i] = m.v;
+        }
+        return e;
+    }
+    friend Float4 roundToInteger (Float4 x) noexcept
+    {
+        return map (x, x, [] (float a, float) { return roundToInteger (Float1 { a }).v; });
+    }
+    friend Float4 timesPowerOfTwo (Float4 x, Float4 n) noexcept
+    {
+        return map (x, n, [] (float a, float b) { return timesPowerOfTwo (Float1 { a }, Float1 { b }).v; });
     }
     friend void transposeLanes (Float4* rows) noexcept
     {

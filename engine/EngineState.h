@@ -92,6 +92,8 @@ struct EngineState
     bool analysisFramesBitReversed = false;
     int64_t formantAnalysis = -1;
     float formantFactorUsed = 1.0f;
+    // The factor that formantReadBin and formantReadFraction were filled for (0: not yet).
+    float formantReadFactor = 0.0f;
 
     // Work done since creation (never reset): transforms run, counted per channel and band,
     // so a benchmark can time exactly the same transforms elsewhere.
@@ -107,12 +109,16 @@ struct EngineState
     Buffer bassCrossover;     // N
     Buffer formantCutoff;     // H
     Buffer formantScan;       // 4H: the smoothing's segmented-scan tables (Formant.cpp)
-    Buffer fhtOutputWindow;   // N
-    Buffer fhtEnvTemp;        // H + 1
-    Buffer fhtEnergyBank;     // H
-    ByteBuffer fhtLocks;      // H
-    TagBuffer tagDataFeed;    // ringSize
-    TagBuffer tagDataInput;   // 2N
+    // Where the formant factor reads the envelope for each main bin, then each bass bin: the
+    // envelope bin below the place and the fraction past it (Formant.cpp).
+    std::unique_ptr<uint16_t[]> formantReadBin; // H + B
+    Buffer formantReadFraction;                 // H + B
+    Buffer fhtOutputWindow;                     // N
+    Buffer fhtEnvTemp;                          // H + 1
+    Buffer fhtEnergyBank;                       // H
+    ByteBuffer fhtLocks;                        // H
+    TagBuffer tagDataFeed;                      // ringSize
+    TagBuffer tagDataInput;                     // 2N
 
     ChannelBuffers outputFeed;     // ringSize
     ChannelBuffers inputFeed;      // ringSize

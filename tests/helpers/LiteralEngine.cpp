@@ -122,11 +122,11 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
 
     // Formant cut-off.
     cutoff.assign ((size_t) h, 0.0f);
-    float c = 0.35f;
+    float c = 0.6f;
     for (int k = 0; k < h; ++k)
     {
         cutoff[(size_t) k] = std::exp (-1.5707964f * c);
-        c += 0.65f / (float) h;
+        c += 0.4f / (float) h;
     }
 
     energyBank.assign ((size_t) h, 0.0f);
@@ -328,7 +328,10 @@ void LiteralEngine::formants()
 {
     for (int ch = 0; ch < channels; ++ch)
     {
-        std::vector<float> env (fhtMagn[(size_t) ch]);
+        // The envelope: the natural log of the magnitudes over the floor 0.01, smoothed.
+        std::vector<float> env ((size_t) h);
+        for (int k = 0; k < h; ++k)
+            env[(size_t) k] = std::log (fhtMagn[(size_t) ch][(size_t) k] / 0.01f);
         for (int pass = 0; pass < 2; ++pass)
         {
             float p = 0.0f;
@@ -342,25 +345,24 @@ void LiteralEngine::formants()
             {
                 env[(size_t) j] = env[(size_t) j] + ((p - env[(size_t) j]) * cutoff[(size_t) j] + 1e-30f);
                 p = env[(size_t) j];
-                if (env[(size_t) j] < 0.01f)
-                    env[(size_t) j] = 0.01f;
+                if (env[(size_t) j] < 0.0f)
+                    env[(size_t) j] = 0.0f;
             }
         }
-        for (int k = 0; k < h; ++k)
-            fhtMagnForm[(size_t) ch][(size_t) k] = fhtMagn[(size_t) ch][(size_t) k] / env[(size_t) k];
-        for (int j = 0; j < bassBins; ++j)
-            bassMagnForm[(size_t) ch][(size_t) j] = bassMagn[(size_t) ch][(size_t) j] / env[(size_t) (j / 2)];
         const auto read = [&] (float x)
         {
             const int i = (int) x;
             // The bass band reads the same main-band envelope, bounded by its length (the
             // engine's documented reading of the shifted envelope read).
-            return i < h - 1 ? env[(size_t) i] + (env[(size_t) (i + 1)] - env[(size_t) i]) * (x - (float) i) : 0.01f;
+            return i < h - 1 ? env[(size_t) i] + (env[(size_t) (i + 1)] - env[(size_t) i]) * (x - (float) i) : 0.0f;
         };
         for (int k = 0; k < h; ++k)
-            fhtMagnForm[(size_t) ch][(size_t) k] *= read ((float) k * formantFactor);
+            fhtMagnForm[(size_t) ch][(size_t) k] = fhtMagn[(size_t) ch][(size_t) k]
+                                                   * std::exp (read ((float) k * formantFactor) - env[(size_t) k]);
         for (int j = 0; j < bassBins; ++j)
-            bassMagnForm[(size_t) ch][(size_t) j] *= read ((float) j * formantFactor * 0.5f);
+            bassMagnForm[(size_t) ch][(size_t) j] = bassMagn[(size_t) ch][(size_t) j]
+                                                    * std::exp (read ((float) j * formantFactor * 0.5f)
+                                                                - env[(size_t) (j / 2)]);
     }
 }
 
