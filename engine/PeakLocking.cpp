@@ -22,15 +22,17 @@ namespace
 // risen to, and a bin that rises and was risen to climbs to the next peak; every other bin
 // descends from the last peak. Both forms below take two passes: forward, each bin takes the
 // last peak at or before it (climbing bins are marked), backward, climbing bins take the next.
+// Both search from the pointers they are given and store bin numbers counted from `base`.
 constexpr uint16_t climbingMark = 0xffff;
 
 #if VELMAR_SSE_LANES
 // Eight bins at a time in 16-bit lanes; the last and next peaks are running maxima of the
 // lanes' candidates (prefix and suffix scans in three shifts each). `count` may end inside a
 // block: the block's stores reach at most 7 bins past it and its loads 8 magnitudes past it.
-void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count) noexcept
+void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count, int base) noexcept
 {
     const __m128i lane = _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i baseLanes = _mm_set1_epi16 ((int16_t) base);
     const __m128i lastRising = _mm_set1_epi16 ((int16_t) (count - 1));
     const __m128i valid = _mm_set1_epi16 ((int16_t) count);
     __m128i risenToFromBefore = _mm_setr_epi16 (-1, 0, 0, 0, 0, 0, 0, 0); // bin 0 counts as risen to
@@ -47,7 +49,7 @@ void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count) noexce
         const __m128i peak = _mm_and_si128 (_mm_andnot_si128 (rises, risenTo), _mm_cmpgt_epi16 (valid, bin));
         const __m128i climbing = _mm_and_si128 (rises, risenTo);
 
-        __m128i last = _mm_and_si128 (peak, bin);
+        __m128i last = _mm_and_si128 (peak, _mm_add_epi16 (bin, baseLanes));
         last = _mm_max_epi16 (last, _mm_slli_si128 (last, 2));
         last = _mm_max_epi16 (last, _mm_slli_si128 (last, 4));
         last = _mm_max_epi16 (last, _mm_slli_si128 (last, 8));
@@ -58,7 +60,7 @@ void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count) noexce
     }
 }
 
-void markNextPeaks (uint16_t* peakOf, int count) noexcept
+void markNextPeaks (uint16_t* peakOf, int count, int base) noexcept
 {
     // Scanned as 32767 - bin, so that the zeros the shifts bring in never win.
     const __m128i lane = _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7);
@@ -67,7 +69,7 @@ void markNextPeaks (uint16_t* peakOf, int count) noexcept
     __m128i nextPeak = _mm_setzero_si128();
     for (int k = (count - 1) & ~7; k >= 0; k -= 8)
     {
-        const __m128i bin = _mm_add_epi16 (_mm_set1_epi16 ((int16_t) k), lane);
+        const __m128i bin = _mm_add_epi16 (_mm_set1_epi16 ((int16_t) (base + k)), lane);
         const __m128i found = _mm_loadu_si128 ((const __m128i*) (peakOf + k));
         const __m128i climbing = _mm_cmpeq_epi16 (found, mark);
         __m128i next = _mm_and_si128 (_mm_cmpeq_epi16 (found, bin), _mm_sub_epi16 (top, bin));
@@ -83,7 +85,7 @@ void markNextPeaks (uint16_t* peakOf, int count) noexcept
     }
 }
 #else
-void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count) noexcept
+void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count, int base) noexcept
 {
     int lastPeak = 0;
     bool risenTo = true;
@@ -91,17 +93,17 @@ void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count) noexce
     {
         const bool rises = k + 1 < count && magnitudes[k + 1] > magnitudes[k];
         lastPeak = ! rises && risenTo ? k : lastPeak;
-        peakOf[k] = rises && risenTo ? climbingMark : (uint16_t) lastPeak;
+        peakOf[k] = rises && risenTo ? climbingMark : (uint16_t) (base + lastPeak);
         risenTo = rises;
     }
 }
 
-void markNextPeaks (uint16_t* peakOf, int count) noexcept
+void markNextPeaks (uint16_t* peakOf, int count, int base) noexcept
 {
-    int nextPeak = count - 1;
+    int nextPeak = base + count - 1;
     for (int k = count - 1; k >= 0; --k)
     {
-        nextPeak = peakOf[k] == k ? k : nextPeak;
+        nextPeak = peakOf[k] == base + k ? base + k : nextPeak;
         peakOf[k] = peakOf[k] == climbingMark ? (uint16_t) nextPeak : peakOf[k];
     }
 }
@@ -110,8 +112,15 @@ void markNextPeaks (uint16_t* peakOf, int count) noexcept
 
 void findPeakRegions (const float* magnitudes, uint16_t* peakOf, int count) noexcept
 {
-    markLastPeaks (magnitudes, peakOf, count);
-    markNextPeaks (peakOf, count);
+    // Bin 0 carries the DC term and, in its imaginary place, the Nyquist term: turned by a
+    // peak's phase, DC would sound at the Nyquist frequency (a whistle at 18.5 kHz for every
+    // pause in speech slowed at pitch -3). It runs its own phase, and the regions begin at 1.
+    peakOf[0] = 0;
+    if (count > 1)
+    {
+        markLastPeaks (magnitudes + 1, peakOf + 1, count - 1, 1);
+        markNextPeaks (peakOf + 1, count - 1, 1);
+    }
 }
 
 void measurePeakOffsets (const float* phasors, int imag, const uint16_t* peakOf, float* offsets, int count) noexcept
@@ -153,6 +162,11 @@ void lockBinsToPeaks (const BandLayout& band, int channel, int limit, bool onset
         select (onset, L::load (analysed + k), oRe * fRe - oIm * fIm).store (phase + k);
         select (onset, L::load (analysed + imag + k), oRe * fIm + oIm * fRe).store (phase + imag + k);
     });
+    // Bin 0 pairs the DC term with the Nyquist term, which over a hop (an even number of
+    // samples) comes back to itself: neither turns, and the bin keeps its analysed value. Run
+    // on by its measured advance, a repeated frame turned DC into a Nyquist whistle.
+    phase[0] = analysed[0];
+    phase[imag] = analysed[imag];
     // The peak of the region that reaches across the limit lies above it: it turns alone.
     const int lastPeak = peakOf[limit - 1];
     if (lastPeak >= limit)

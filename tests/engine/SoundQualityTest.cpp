@@ -96,6 +96,53 @@ INSTANTIATE_TEST_SUITE_P (
                        HeldNoteCase { 44100, 700.0, 100.0, 12.0 }, HeldNoteCase { 48000, 440.0, 50.0, -3.0 }));
 
 // ---------------------------------------------------------------------------------------
+// An offset stays at 0 Hz. The lowest bin holds the DC term with the Nyquist term beside it;
+// turned like the bins of the partial above it, or by its own measured advance on every hop
+// that repeats a slowed frame, the offset sounded as a whistle at the Nyquist frequency
+// (18.5 kHz at pitch -3: -52 dBFS in slowed speech; here -78 dB at 50 %, -60 dB at 25 %).
+using OffsetCase = std::tuple<double, double>; // speed percent, semitones (at most 0)
+
+class DcOffset : public ::testing::TestWithParam<OffsetCase>
+{};
+
+TEST_P (DcOffset, GivesNothingAtTheNyquistFrequency)
+{
+    const auto [speedPercent, semitones] = GetParam();
+    constexpr int rate = 44100;
+    EngineDriver driver (rate, 1);
+    ASSERT_EQ (driver.engine().setSpeedPercent ((float) speedPercent), 0);
+    ASSERT_EQ (driver.engine().setPitchSemitones ((float) semitones), 0);
+    auto input = TestSignals::sine (110.0, rate, 2 * rate, 0.3f);
+    for (auto& x : input)
+        x += 0.2f;
+
+    const auto output = driver.processAll (input);
+    constexpr int fftSize = 16384;
+    const auto spectrum = SignalMeasure::magnitudeSpectrum (output, (int) output.size() / 2 - fftSize / 2, fftSize,
+                                                            fftSize);
+    const double binHz = (double) rate / fftSize;
+    const double nyquist = 0.5 * rate * std::pow (2.0, semitones / 12.0);
+    double tone = 0.0, whistle = 0.0;
+    for (size_t k = 0; k < spectrum.size(); ++k)
+    {
+        const double hz = (double) k * binHz;
+        if (hz > 50.0 && hz < 1000.0)
+            tone = std::max (tone, spectrum[k]);
+        if (hz > nyquist - 500.0 && hz < nyquist + 100.0)
+            whistle = std::max (whistle, spectrum[k]);
+    }
+    const double db = 20.0 * std::log10 (whistle / tone);
+    std::printf ("[measured] offset at %.0f%%, %+.0f st: %.1f dB at the Nyquist frequency\n", speedPercent, semitones,
+                 db);
+    // Measured below -128 dB; the leaking offset stood 60 to 78 dB below the tone.
+    EXPECT_LT (db, -100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (SpeedsAndShifts, DcOffset,
+                          ::testing::Values (OffsetCase { 50.0, -3.0 }, OffsetCase { 25.0, 0.0 },
+                                             OffsetCase { 100.0, -5.0 }));
+
+// ---------------------------------------------------------------------------------------
 // A click after silence stays one click when slowed down: a frame that several output hops
 // repeat used to sound it once per hop and again a window later, and to place it by where it
 // first entered the window rather than by its time (at 50 %: spread over 14 ms with an echo at

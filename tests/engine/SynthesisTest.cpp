@@ -90,10 +90,11 @@ TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
             const Phasor f = read (*band.phaseAdvance, band.phasorImag, k);
             const Phasor o = before[(size_t) k];
             const bool onset = ! c.forced && c.fresh && band.onsetCounters[k] == 0;
-            const Phasor expected = onset       ? read (*band.inputPhase, band.phasorImag, k)
-                                    : advancing ? Phasor (o.real() * f.real() - o.imag() * f.imag(),
-                                                          o.real() * f.imag() + o.imag() * f.real())
-                                                : o;
+            // Bin 0 (DC beside Nyquist) never turns: it keeps its analysed value.
+            const Phasor expected = onset || (advancing && k == 0) ? read (*band.inputPhase, band.phasorImag, k)
+                                    : advancing                    ? Phasor (o.real() * f.real() - o.imag() * f.imag(),
+                                                                             o.real() * f.imag() + o.imag() * f.real())
+                                                                   : o;
             const Phasor actual = read (*band.outputPhase, band.phasorImag, k);
             ASSERT_FLOAT_EQ (actual.real(), expected.real()) << c.name << " bin " << k;
             ASSERT_FLOAT_EQ (actual.imag(), expected.imag()) << c.name << " bin " << k;
@@ -304,6 +305,7 @@ TEST (PeakLocking, RegionBinsFollowTheirPeakAtTheAnalysedOffset)
 
 // The peak search, block-wise and branch-free in the engine, against its definition walked one
 // region at a time: climb to the first bin that does not rise, descend to the first that does.
+// A DC bin that followed a peak would sound at the Nyquist frequency, so bin 0 stays alone.
 // Magnitudes take few levels so that flat stretches are common; the counts end inside a block
 // (the bass band at 48 kHz has 52 bins) as well as on one.
 class PeakRegions : public ::testing::TestWithParam<int>
@@ -320,8 +322,9 @@ TEST_P (PeakRegions, MatchClimbingAndDescendingRegionByRegion)
         for (float x : noise)
             magnitudes.push_back (std::floor ((x + 1.0f) * levels));
 
+        // Bin 0 (DC, with the Nyquist term beside it) is a region of its own.
         std::vector<uint16_t> expected ((size_t) count);
-        for (int start = 0; start < count;)
+        for (int start = 1; start < count;)
         {
             int peak = start;
             while (peak + 1 < count && magnitudes[(size_t) peak + 1] > magnitudes[(size_t) peak])
