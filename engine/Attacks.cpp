@@ -69,10 +69,15 @@ void rememberNewestHop (EngineState& s) noexcept
 
 int attackHoldHops (const EngineState& s, int offset, float ratio) noexcept
 {
-    // The attack's place in the frames, counted from the start of the main window: the newest
-    // hop ends the bass window, 2N from its start.
-    const float place = (float) (s.bassFftSize - s.hopSize + offset);
-    const float early = (1.0f / ratio - 1.0f) * (place - 0.5f * (float) s.fftSize);
+    // Taken in step from the output hop after the hold, the frames sound the attack where they
+    // would at speed 1 plus the hops held. Unheld, that is early by (1 / ratio - 1) times the
+    // attack's distance from the frames' point that lands on its stretched time: 1.5 N before
+    // the end of the newest hop (the middle of the main window, one hop before the newest hop
+    // enters the analysis) plus the attack's offset. The input already owed past this hop
+    // (the accumulator over one hop) has moved the stretch on by that much over the ratio.
+    const float distance = (float) (s.bassFftSize - s.fftSize / 2 + offset);
+    const float owed = (float) (s.stretchAccumulator - s.hopSize);
+    const float early = (1.0f / ratio - 1.0f) * distance - owed / ratio;
     return std::max (0, (int) std::lround (early / (float) s.hopSize));
 }
 

@@ -20,7 +20,8 @@ void rememberNewestHop (EngineState& s) noexcept;
 
 // Output hops to hold the frame before an attack that begins `offset` samples into the newest
 // hop, at `ratio` input per stretched sample: the frames that contain it would otherwise place
-// it (1 / ratio - 1) times its distance from the middle of the main window too early.
+// it (1 / ratio - 1) times its distance from the frames' anchor too early, less what the input
+// already owed has moved the stretch on.
 int attackHoldHops (const EngineState& s, int offset, float ratio) noexcept;
 
 // Output hops that take one analysis each once the hold ends: until the attack has left the

@@ -147,21 +147,15 @@ INSTANTIATE_TEST_SUITE_P (SpeedsAndShifts, DcOffset,
 // repeat used to sound it once per hop and again a window later, and to place it by where it
 // first entered the window rather than by its time (at 50 %: spread over 14 ms with an echo at
 // -4 dB; at 25 %: 37 ms, -4 dB, 14 ms early).
-struct ClickCase
-{
-    double speedPercent;
-    double timingMs; // how far off its time the click may arrive
-};
-
-class SlowedClick : public ::testing::TestWithParam<ClickCase>
+class SlowedClick : public ::testing::TestWithParam<double> // speed percent
 {};
 
 TEST_P (SlowedClick, StaysOneSharpClickOnTime)
 {
-    const auto c = GetParam();
+    const double speedPercent = GetParam();
     constexpr int sampleRate = 44100;
     EngineDriver driver (sampleRate, 1);
-    ASSERT_EQ (driver.engine().setSpeedPercent ((float) c.speedPercent), 0);
+    ASSERT_EQ (driver.engine().setSpeedPercent ((float) speedPercent), 0);
     // 3 ms of noise struck at once and dying away, 1 s in.
     std::vector<float> input ((size_t) (2.5 * sampleRate), 0.0f);
     const auto noise = TestSignals::noise (132, 0.9f, 3);
@@ -194,21 +188,21 @@ TEST_P (SlowedClick, StaysOneSharpClickOnTime)
             echo = std::max (echo, envelope[i] - envelope[peak]);
     }
     const double spanMs = (double) (last - first) * step * 1000.0 / sampleRate + 1.0;
-    const double timingMs = ((double) (first * step) / sampleRate - 100.0 / c.speedPercent) * 1000.0;
-    std::printf ("[measured] click at %.0f%%: span %.1f ms, echo %.1f dB, timing %+.1f ms\n", c.speedPercent, spanMs,
+    const double timingMs = ((double) (first * step) / sampleRate - 100.0 / speedPercent) * 1000.0;
+    std::printf ("[measured] click at %.0f%%: span %.1f ms, echo %.1f dB, timing %+.1f ms\n", speedPercent, spanMs,
                  echo, timingMs);
-    // Measured 2.7 ms and -28 to -29 dB at every speed, and 8.3 / 5.2 / 17.1 ms early at
+    // Measured 2.5 to 2.7 ms and -28 to -29 dB at every speed, timing -2.3 / +0.6 / +0.4 ms at
     // 50 / 33 / 25 %. The span and echo bounds catch a click sounded again by the repeats
-    // (within 10 dB); the timing bounds are those figures plus one hop (5.8 ms) of the hold's
-    // rounding, and catch a hold that is left out or counted in the wrong stretch.
+    // (within 10 dB). The hold counts whole output hops, so the click may land half a hop
+    // (2.9 ms) either side of its time, and the attack is found to a block (0.7 ms); 4 ms
+    // catches a hold that misses the stretch already owed or the frames' anchor (the click
+    // was 8.3 / 5.2 / 17.1 ms early) and one that is left out.
     EXPECT_LT (spanMs, 5.0);
     EXPECT_LT (echo, -22.0);
-    EXPECT_NEAR (timingMs, 0.0, c.timingMs);
+    EXPECT_NEAR (timingMs, 0.0, 4.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Speeds, SlowedClick,
-                          ::testing::Values (ClickCase { 50.0, 14.5 }, ClickCase { 33.0, 11.0 },
-                                             ClickCase { 25.0, 23.0 }));
+INSTANTIATE_TEST_SUITE_P (Speeds, SlowedClick, ::testing::Values (50.0, 33.0, 25.0));
 
 // ---------------------------------------------------------------------------------------
 using PitchCase = std::tuple<int, double, int>; // sample rate, sine frequency, semitones
