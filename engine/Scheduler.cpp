@@ -90,6 +90,7 @@ void analyseOneStep (EngineState& s)
     ++s.analysisCount;
     analyseMainBand (s);
     analyseBassBand (s);
+    joinCrossoverOnsets (s);
     s.analysisFramesBitReversed = false;
     advanceMainPhases (s);
     advanceBassPhases (s);

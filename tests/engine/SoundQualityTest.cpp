@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P (SpeedsAndTones, SlowSpeeds,
 // frame later, or a slowed frame repeated) used to keep cancelling each other for as long as
 // the note lasted: 440 Hz lost 11.7 dB at 25 % and 8.3 dB at 33 %, 1050 Hz at +2 semitones in
 // a 48 kHz file 9 dB; and the closing frame of a group (speeds above the pitch) was added with
-// a gain that lifted steady notes 2.3 dB at 200 %.
+// a gain that lifted steady notes 2.3 dB at 200 %. A note in the crossover, where both bands
+// carry it, was restarted by each band at its own onset frame and cancelled itself at any
+// stretch but 1 (1050 Hz at 48 kHz: 8.4 dB low at pitch -7, 7.4 dB at 150 %).
 struct HeldNoteCase
 {
     int sampleRate;
@@ -93,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P (
                        HeldNoteCase { 44100, 440.0, 150.0, 0.0 }, HeldNoteCase { 44100, 440.0, 200.0, 0.0 },
                        HeldNoteCase { 44100, 440.0, 400.0, 0.0 }, HeldNoteCase { 48000, 1050.0, 100.0, 2.0 },
                        HeldNoteCase { 48000, 1000.0, 100.0, 2.0 }, HeldNoteCase { 44100, 1050.0, 100.0, -7.0 },
-                       HeldNoteCase { 44100, 700.0, 100.0, 12.0 }, HeldNoteCase { 48000, 440.0, 50.0, -3.0 }));
+                       HeldNoteCase { 44100, 700.0, 100.0, 12.0 }, HeldNoteCase { 48000, 440.0, 50.0, -3.0 },
+                       HeldNoteCase { 48000, 1050.0, 100.0, -7.0 }, HeldNoteCase { 48000, 1050.0, 150.0, 0.0 },
+                       HeldNoteCase { 44100, 1000.0, 100.0, -12.0 }));
 
 // ---------------------------------------------------------------------------------------
 // An offset stays at 0 Hz. The lowest bin holds the DC term with the Nyquist term beside it;
