@@ -29,6 +29,21 @@ constexpr uint16_t climbingMark = 0xffff;
 // Eight bins at a time in 16-bit lanes; the last and next peaks are running maxima of the
 // lanes' candidates (prefix and suffix scans in three shifts each). `count` may end inside a
 // block: the block's stores reach at most 7 bins past it and its loads 8 magnitudes past it.
+// Each 16-bit lane takes the largest of itself and the lanes below it (maxFromBelow) or above it.
+__m128i maxFromBelow (__m128i x) noexcept
+{
+    x = _mm_max_epi16 (x, _mm_slli_si128 (x, 2));
+    x = _mm_max_epi16 (x, _mm_slli_si128 (x, 4));
+    return _mm_max_epi16 (x, _mm_slli_si128 (x, 8));
+}
+
+__m128i maxFromAbove (__m128i x) noexcept
+{
+    x = _mm_max_epi16 (x, _mm_srli_si128 (x, 2));
+    x = _mm_max_epi16 (x, _mm_srli_si128 (x, 4));
+    return _mm_max_epi16 (x, _mm_srli_si128 (x, 8));
+}
+
 void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count, int base) noexcept
 {
     const __m128i lane = _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7);
@@ -49,11 +64,8 @@ void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count, int ba
         const __m128i peak = _mm_and_si128 (_mm_andnot_si128 (rises, risenTo), _mm_cmpgt_epi16 (valid, bin));
         const __m128i climbing = _mm_and_si128 (rises, risenTo);
 
-        __m128i last = _mm_and_si128 (peak, _mm_add_epi16 (bin, baseLanes));
-        last = _mm_max_epi16 (last, _mm_slli_si128 (last, 2));
-        last = _mm_max_epi16 (last, _mm_slli_si128 (last, 4));
-        last = _mm_max_epi16 (last, _mm_slli_si128 (last, 8));
-        last = _mm_max_epi16 (last, lastPeak);
+        const __m128i last = _mm_max_epi16 (maxFromBelow (_mm_and_si128 (peak, _mm_add_epi16 (bin, baseLanes))),
+                                            lastPeak);
         lastPeak = _mm_shufflehi_epi16 (last, 0xff);
         lastPeak = _mm_unpackhi_epi64 (lastPeak, lastPeak);
         _mm_storeu_si128 ((__m128i*) (peakOf + k), _mm_or_si128 (climbing, last));
@@ -72,11 +84,8 @@ void markNextPeaks (uint16_t* peakOf, int count, int base) noexcept
         const __m128i bin = _mm_add_epi16 (_mm_set1_epi16 ((int16_t) (base + k)), lane);
         const __m128i found = _mm_loadu_si128 ((const __m128i*) (peakOf + k));
         const __m128i climbing = _mm_cmpeq_epi16 (found, mark);
-        __m128i next = _mm_and_si128 (_mm_cmpeq_epi16 (found, bin), _mm_sub_epi16 (top, bin));
-        next = _mm_max_epi16 (next, _mm_srli_si128 (next, 2));
-        next = _mm_max_epi16 (next, _mm_srli_si128 (next, 4));
-        next = _mm_max_epi16 (next, _mm_srli_si128 (next, 8));
-        next = _mm_max_epi16 (next, nextPeak);
+        const __m128i peak = _mm_cmpeq_epi16 (found, bin);
+        const __m128i next = _mm_max_epi16 (maxFromAbove (_mm_and_si128 (peak, _mm_sub_epi16 (top, bin))), nextPeak);
         nextPeak = _mm_shufflelo_epi16 (next, 0);
         nextPeak = _mm_unpacklo_epi64 (nextPeak, nextPeak);
         const __m128i nextBin = _mm_sub_epi16 (top, next);
