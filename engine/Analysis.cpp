@@ -69,6 +69,7 @@ void analyseBand (EngineState& s, const BandLayout& band) noexcept
         float* phasors = (*band.phasors)[ch].get();
         measureBins (spectrum, spectrum + band.spectrumImag, phasors, phasors + band.phasorImag,
                      (*band.magnitudes)[ch].get(), band.energy, numBins);
+        findPeakRegions ((*band.magnitudes)[ch].get(), (*band.peaks)[ch].get(), numBins);
     }
 
     takeEnergyRatios (band.energy, band.energyBank, numBins);
@@ -79,7 +80,6 @@ void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept
 {
     const int numBins = band.numBins;
     const int imag = band.phasorImag;
-    const uint8_t* counters = band.onsetCounters;
 
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
@@ -96,13 +96,12 @@ void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept
             // new times the conjugate of old: the phase turned during one hop.
             const L changeRe = oldRe * newRe + oldIm * newIm;
             const L changeIm = oldRe * newIm - oldIm * newRe;
-            // At an onset the synthesis restarts from the absolute phase instead.
-            const auto onset = L::countersAreZero (counters + k);
-            select (onset, newRe, changeRe).store (advance + k);
-            select (onset, newIm, changeIm).store (advance + imag + k);
+            changeRe.store (advance + k);
+            changeIm.store (advance + imag + k);
             newRe.store (previous + k);
             newIm.store (previous + imag + k);
         });
+        measurePeakOffsets (previous, imag, (*band.peaks)[ch].get(), (*band.peakOffsets)[ch].get(), numBins);
     }
 }
 

@@ -3,17 +3,47 @@
 BandLayout mainBandLayout (EngineState& s) noexcept
 {
     // The main band's phasors overwrite its spectrum in place in fhtBuff1.
-    return { &s.mainTransform,      s.numBins,         s.numBins,   s.numBins,      0,
-             &s.fhtBuff1,           &s.fhtBuff1,       &s.fhtMagn,  &s.fhtMagnForm, &s.fhtFreq,
-             &s.fhtInputPhase,      &s.fhtOutputPhase, &s.fhtBuff2, s.numBins,      s.fhtEnvTemp.get(),
-             s.fhtEnergyBank.get(), s.fhtLocks.get() };
+    return { &s.mainTransform,
+             s.numBins,
+             s.numBins,
+             s.numBins,
+             0,
+             &s.fhtBuff1,
+             &s.fhtBuff1,
+             &s.fhtMagn,
+             &s.fhtMagnForm,
+             &s.fhtFreq,
+             &s.fhtInputPhase,
+             &s.fhtOutputPhase,
+             &s.fhtBuff2,
+             &s.fhtPeaks,
+             &s.fhtPeakOffsets,
+             s.numBins,
+             s.fhtEnvTemp.get(),
+             s.fhtEnergyBank.get(),
+             s.fhtLocks.get() };
 }
 
 BandLayout bassBandLayout (EngineState& s) noexcept
 {
     // Only the lowest B bins of the 2N transform are kept; their phasors go to bassBuff2.
-    return { &s.bassTransform,       s.numBassBins,      s.fftSize,    s.numBassBins,   1,
-             &s.bassBuff1,           &s.bassBuff2,       &s.bassMagn,  &s.bassMagnForm, &s.bassFreq,
-             &s.bassInputPhase,      &s.bassOutputPhase, &s.bassBuff3, s.fftSize,       s.bassEnvTemp.get(),
-             s.bassEnergyBank.get(), s.bassLocks.get() };
+    return { &s.bassTransform,
+             s.numBassBins,
+             s.fftSize,
+             s.numBassBins,
+             1,
+             &s.bassBuff1,
+             &s.bassBuff2,
+             &s.bassMagn,
+             &s.bassMagnForm,
+             &s.bassFreq,
+             &s.bassInputPhase,
+             &s.bassOutputPhase,
+             &s.bassBuff3,
+             &s.bassPeaks,
+             &s.bassPeakOffsets,
+             s.fftSize,
+             s.bassEnvTemp.get(),
+             s.bassEnergyBank.get(),
+             s.bassLocks.get() };
 }

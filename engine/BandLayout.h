@@ -21,6 +21,8 @@ struct BandLayout
     EngineState::ChannelBuffers* inputPhase;
     EngineState::ChannelBuffers* outputPhase;
     EngineState::ChannelBuffers* synthesisFrame; // synthesised spectrum, then the output frame
+    EngineState::BinIndexBuffers* peaks;         // per bin, the peak of its region (PeakLocking.cpp)
+    EngineState::ChannelBuffers* peakOffsets;    // per bin, its analysed phasor over its peak's
     int synthesisImag;                           // imaginary offset in synthesisFrame (H or N)
 
     float* energy;     // this step's energy summed over channels, then its ratio to the last

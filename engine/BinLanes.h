@@ -24,11 +24,15 @@ struct Float1
 
     static Float1 load (const float* p) noexcept { return { *p }; }
     static Float1 broadcast (float x) noexcept { return { x }; }
+    // base[index[0]]: the lane's value read from wherever its index points.
+    static Float1 gather (const float* base, const uint16_t* index) noexcept { return { base[*index] }; }
     void store (float* p) const noexcept { *p = v; }
     Float1 reversed() const noexcept { return *this; }
 
     // True where the onset counter is 0.
     static Mask countersAreZero (const uint8_t* counters) noexcept { return *counters == 0; }
+    // True where the lane's index is its own bin (k, k + 1, ... for the lanes from bin k).
+    static Mask indexIsBin (const uint16_t* index, int k) noexcept { return *index == k; }
 
     friend Float1 operator+ (Float1 a, Float1 b) noexcept { return { a.v + b.v }; }
     friend Float1 operator- (Float1 a, Float1 b) noexcept { return { a.v - b.v }; }
@@ -40,6 +44,28 @@ struct Float1
     friend Float1 squareRoot (Float1 a) noexcept { return { std::sqrt (a.v) }; }
     friend Float1 select (Mask m, Float1 ifSet, Float1 otherwise) noexcept { return m ? ifSet : otherwise; }
     friend Mask lessThan (Float1 a, Float1 b) noexcept { return a.v < b.v; }
+    // For LaneMath.h. A positive normal x is m 2^e with m in [1/2, 1): returns e, sets m.
+    friend Float1 exponentOf (Float1 x, Float1& mantissa) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x.v, sizeof (bits));
+        const int exponent = (int) ((bits >> 23) & 0xffu) - 126;
+        bits = (bits & 0x807fffffu) | 0x3f000000u;
+        std::memcpy (&mantissa.v, &bits, sizeof (bits));
+        return { (float) exponent };
+    }
+    // The nearest integer, ties to even (the default rounding, as the SSE conversion).
+    friend Float1 roundToInteger (Float1 x) noexcept { return { std::nearbyint (x.v) }; }
+    // x 2^n for an integral n that keeps the result normal.
+    friend Float1 timesPowerOfTwo (Float1 x, Float1 n) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x.v, sizeof (bits));
+        bits += (uint32_t) (int32_t) n.v << 23;
+        Float1 result;
+        std::memcpy (&result.v, &bits, sizeof (bits));
+        return result;
+    }
     // A single lane is its own transpose.
     friend void transposeLanes (Float1*) noexcept {}
 };
@@ -54,6 +80,10 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    static Float4 gather (const float* base, const uint16_t* index) noexcept
+    {
+        return { _mm_setr_ps (base[index[0]], base[index[1]], base[index[2]], base[index[3]]) };
+    }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     Float4 reversed() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
 
@@ -68,6 +98,15 @@ struct Float4
         return _mm_castsi128_ps (_mm_cmpeq_epi32 (lanes, zero));
     }
 
+    static Mask indexIsBin (const uint16_t* index, int k) noexcept
+    {
+        int64_t packed;
+        std::memcpy (&packed, index, sizeof (packed));
+        const __m128i words = _mm_cvtsi64_si128 (packed);
+        const __m128i lanes = _mm_unpacklo_epi16 (words, _mm_setzero_si128());
+        return _mm_castsi128_ps (_mm_cmpeq_epi32 (lanes, _mm_setr_epi32 (k, k + 1, k + 2, k + 3)));
+    }
+
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
@@ -80,6 +119,20 @@ struct Float4
         return { _mm_or_ps (_mm_and_ps (m, ifSet.v), _mm_andnot_ps (m, otherwise.v)) };
     }
     friend Mask lessThan (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
+    friend Float4 exponentOf (Float4 x, Float4& mantissa) noexcept
+    {
+        const __m128i bits = _mm_castps_si128 (x.v);
+        const __m128i biased = _mm_and_si128 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (0xff));
+        const __m128i fraction = _mm_and_si128 (bits, _mm_set1_epi32 ((int) 0x807fffffu));
+        mantissa.v = _mm_castsi128_ps (_mm_or_si128 (fraction, _mm_set1_epi32 (0x3f000000)));
+        return { _mm_cvtepi32_ps (_mm_sub_epi32 (biased, _mm_set1_epi32 (126))) };
+    }
+    friend Float4 roundToInteger (Float4 x) noexcept { return { _mm_cvtepi32_ps (_mm_cvtps_epi32 (x.v)) }; }
+    friend Float4 timesPowerOfTwo (Float4 x, Float4 n) noexcept
+    {
+        const __m128i step = _mm_slli_epi32 (_mm_cvtps_epi32 (n.v), 23);
+        return { _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (x.v), step)) };
+    }
     // rows[r] lane c becomes rows[c] lane r.
     friend void transposeLanes (Float4* rows) noexcept
     {
@@ -101,6 +154,10 @@ struct Float4
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    static Float4 gather (const float* base, const uint16_t* index) noexcept
+    {
+        return { { base[index[0]], base[index[1]], base[index[2]], base[index[3]] } };
+    }
     void store (float* p) const noexcept
     {
         for (int i = 0; i < 4; ++i)
@@ -111,6 +168,11 @@ struct Float4
     static Mask countersAreZero (const uint8_t* c) noexcept
     {
         return { { c[0] == 0, c[1] == 0, c[2] == 0, c[3] == 0 } };
+    }
+
+    static Mask indexIsBin (const uint16_t* index, int k) noexcept
+    {
+        return { { index[0] == k, index[1] == k + 1, index[2] == k + 2, index[3] == k + 3 } };
     }
 
     template <typename Op>
@@ -154,6 +216,25 @@ struct Float4
     friend Mask lessThan (Float4 a, Float4 b) noexcept
     {
         return { { a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3] } };
+    }
+    friend Float4 exponentOf (Float4 x, Float4& mantissa) noexcept
+    {
+        Float4 e;
+        for (int i = 0; i < 4; ++i)
+        {
+            Float1 m;
+            e.v[i] = exponentOf (Float1 { x.v[i] }, m).v;
+            mantissa.v[i] = m.v;
+        }
+        return e;
+    }
+    friend Float4 roundToInteger (Float4 x) noexcept
+    {
+        return map (x, x, [] (float a, float) { return roundToInteger (Float1 { a }).v; });
+    }
+    friend Float4 timesPowerOfTwo (Float4 x, Float4 n) noexcept
+    {
+        return map (x, n, [] (float a, float b) { return timesPowerOfTwo (Float1 { a }, Float1 { b }).v; });
     }
     friend void transposeLanes (Float4* rows) noexcept
     {

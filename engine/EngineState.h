@@ -34,11 +34,14 @@ struct EngineState
     static constexpr int ringMask = ringSize - 1;
     // Spare magnitude slots so four-bin loops may run past numBins.
     static constexpr int magnitudePadding = 160;
+    // Spare peak slots for the eight-bin blocks of the peak search (PeakLocking.cpp).
+    static constexpr int peakPadding = 8;
 
     using Buffer = std::unique_ptr<float[]>;
     using ChannelBuffers = std::array<Buffer, maxChannels>;
     using TagBuffer = std::unique_ptr<SampleTag[]>;
     using ByteBuffer = std::unique_ptr<uint8_t[]>;
+    using BinIndexBuffers = std::array<std::unique_ptr<uint16_t[]>, maxChannels>;
 
     // Sizes and constants fixed at creation.
     float sampleRate = 0.0f;
@@ -68,12 +71,18 @@ struct EngineState
     double stretchAccumulator = 0.0; // input samples owed to the analysis
     double outputPosition = 0.0;     // output writer's read position in outBuff
     float currentPitch = 1.0f;
-    float headSpeed = 1.0f;
     int primeCountdown = 0;
-    // Set by reset: the priming tags still wait for the speed and pitch of the first frame
-    // pushed, so the order of reset and the setters does not change the output.
-    bool primingTagsPending = false;
     int renormalisationCounter = 0; // samples since the last phasor renormalisation
+    // Set by each analysis step, cleared by the synthesis step that follows: an onset restarts
+    // its bins' phases once, in the first synthesis of its frame. Hops that repeat the frame
+    // (speed below the pitch) advance those phases like any other.
+    bool onsetsFresh = false;
+    // Attacks (Attacks.h): first-difference energy per sample of the last hops analysed, and
+    // the output hops still to hold the frame before an attack, then to take in step with it.
+    std::array<float, 4> attackHistory {};
+    int attackHistoryNext = 0;
+    int attackHoldHops = 0;
+    int attackLockstepHops = 0;
     // Analysis steps since the last reset, and the step and factor that fhtMagnForm and
     // bassMagnForm were corrected for: the correction depends on nothing else, so repeated
     // synthesis steps between analyses reuse it (-1: not computed since the reset).
@@ -83,6 +92,8 @@ struct EngineState
     bool analysisFramesBitReversed = false;
     int64_t formantAnalysis = -1;
     float formantFactorUsed = 1.0f;
+    // The factor that formantReadBin and formantReadFraction were filled for (0: not yet).
+    float formantReadFactor = 0.0f;
 
     // Work done since creation (never reset): transforms run, counted per channel and band,
     // so a benchmark can time exactly the same transforms elsewhere.
@@ -98,12 +109,16 @@ struct EngineState
     Buffer bassCrossover;     // N
     Buffer formantCutoff;     // H
     Buffer formantScan;       // 4H: the smoothing's segmented-scan tables (Formant.cpp)
-    Buffer fhtOutputWindow;   // N
-    Buffer fhtEnvTemp;        // H + 1
-    Buffer fhtEnergyBank;     // H
-    ByteBuffer fhtLocks;      // H
-    TagBuffer tagDataFeed;    // ringSize
-    TagBuffer tagDataInput;   // 2N
+    // Where the formant factor reads the envelope for each main bin, then each bass bin: the
+    // envelope bin below the place and the fraction past it (Formant.cpp).
+    std::unique_ptr<uint16_t[]> formantReadBin; // H + B
+    Buffer formantReadFraction;                 // H + B
+    Buffer fhtOutputWindow;                     // N
+    Buffer fhtEnvTemp;                          // H + 1
+    Buffer fhtEnergyBank;                       // H
+    ByteBuffer fhtLocks;                        // H
+    TagBuffer tagDataFeed;                      // ringSize
+    TagBuffer tagDataInput;                     // 2N
 
     ChannelBuffers outputFeed;     // ringSize
     ChannelBuffers inputFeed;      // ringSize
@@ -116,6 +131,8 @@ struct EngineState
     ChannelBuffers fhtBuff2;       // N + 1
     ChannelBuffers fhtInputPhase;  // N
     ChannelBuffers fhtOutputPhase; // N
+    BinIndexBuffers fhtPeaks;      // H + peakPadding: the spectral peak whose phase each bin follows
+    ChannelBuffers fhtPeakOffsets; // N: each bin's analysed phase offset from that peak
 
     Buffer bassAnalysisWindow; // 2N
     Buffer bassOutputWindow;   // 2N
@@ -123,7 +140,7 @@ struct EngineState
     Buffer bassEnergyBank;     // B
     ByteBuffer bassLocks;      // B
 
-    ChannelBuffers bassMagn;        // B
+    ChannelBuffers bassMagn;        // B + magnitudePadding
     ChannelBuffers bassMagnForm;    // B
     ChannelBuffers bassFreq;        // 2B: B real parts, then B imaginary parts
     ChannelBuffers bassBuff1;       // 2N
@@ -131,4 +148,6 @@ struct EngineState
     ChannelBuffers bassBuff3;       // 2N
     ChannelBuffers bassInputPhase;  // 2B
     ChannelBuffers bassOutputPhase; // 2B
+    BinIndexBuffers bassPeaks;      // B + peakPadding
+    ChannelBuffers bassPeakOffsets; // 2B
 };

@@ -72,6 +72,7 @@ bool allocateBuffers (EngineState& s)
 
     bool ok = allocate (s.tagDataOutput, n) && allocate (s.fhtAnalysisWindow, n) && allocate (s.transThreshold, h)
               && allocate (s.bassCrossover, n) && allocate (s.formantCutoff, h) && allocate (s.formantScan, 4 * h)
+              && allocate (s.formantReadBin, h + b) && allocate (s.formantReadFraction, h + b)
               && allocate (s.fhtOutputWindow, n) && allocate (s.fhtEnvTemp, h + 1) && allocate (s.fhtEnergyBank, h)
               && allocate (s.fhtLocks, h) && allocate (s.tagDataFeed, ring) && allocate (s.tagDataInput, 2 * n);
 
@@ -80,16 +81,18 @@ bool allocateBuffers (EngineState& s)
              && allocate (s.inBuff[ch], 2 * n) && allocate (s.fhtMagn[ch], h + EngineState::magnitudePadding)
              && allocate (s.fhtMagnForm[ch], h + EngineState::magnitudePadding) && allocate (s.fhtFreq[ch], n)
              && allocate (s.fhtBuff1[ch], n + 1) && allocate (s.fhtBuff2[ch], n + 1)
-             && allocate (s.fhtInputPhase[ch], n) && allocate (s.fhtOutputPhase[ch], n);
+             && allocate (s.fhtInputPhase[ch], n) && allocate (s.fhtOutputPhase[ch], n)
+             && allocate (s.fhtPeaks[ch], h + EngineState::peakPadding) && allocate (s.fhtPeakOffsets[ch], n);
 
     ok = ok && allocate (s.bassAnalysisWindow, 2 * n) && allocate (s.bassOutputWindow, 2 * n)
          && allocate (s.bassEnvTemp, n + 1) && allocate (s.bassEnergyBank, b) && allocate (s.bassLocks, b);
 
     for (int ch = 0; ok && ch < s.numChannels; ++ch)
-        ok = allocate (s.bassMagn[ch], b) && allocate (s.bassMagnForm[ch], b) && allocate (s.bassFreq[ch], 2 * b)
-             && allocate (s.bassBuff1[ch], 2 * n) && allocate (s.bassBuff2[ch], 2 * n)
-             && allocate (s.bassBuff3[ch], 2 * n) && allocate (s.bassInputPhase[ch], 2 * b)
-             && allocate (s.bassOutputPhase[ch], 2 * b);
+        ok = allocate (s.bassMagn[ch], b + EngineState::magnitudePadding) && allocate (s.bassMagnForm[ch], b)
+             && allocate (s.bassFreq[ch], 2 * b) && allocate (s.bassBuff1[ch], 2 * n)
+             && allocate (s.bassBuff2[ch], 2 * n) && allocate (s.bassBuff3[ch], 2 * n)
+             && allocate (s.bassInputPhase[ch], 2 * b) && allocate (s.bassOutputPhase[ch], 2 * b)
+             && allocate (s.bassPeaks[ch], b + EngineState::peakPadding) && allocate (s.bassPeakOffsets[ch], 2 * b);
 
     return ok;
 }

@@ -1,6 +1,5 @@
 #include "InputFeed.h"
 
-#include "Scheduler.h"
 #include "Velmar.h"
 
 #include <algorithm>
@@ -118,8 +117,6 @@ int pushFrames (EngineState& s, const float* src, int frames, int order)
 
     s.inputAvailable += frames;
     const SampleTag tag { s.speed, s.pitchRatio, 1 };
-    if (frames > 0)
-        stampPrimingTags (s, tag.speed, tag.pitch);
 
     switch (order)
     {
@@ -145,8 +142,6 @@ bool pushSilence (EngineState& s, int frames)
 
     s.inputAvailable += frames;
     const SampleTag tag { s.speed, s.pitchRatio, 0 };
-    if (frames > 0)
-        stampPrimingTags (s, tag.speed, tag.pitch);
     writeRuns (s, frames,
                [&] (int at, int, int length)
                {

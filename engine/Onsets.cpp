@@ -61,3 +61,24 @@ void countOnsets (const EngineState& s, const BandLayout& band) noexcept
     else
         countOnsetsWithShift<1> (band.energy, threshold, band.onsetCounters, band.numBins);
 }
+
+void joinCrossoverOnsets (EngineState& s) noexcept
+{
+    // A partial in the crossover sounds from both bands, and only adds up while their phases
+    // keep the offset the analysis measured. Each band restarts its phases at its own onsets,
+    // and the bass band's longer window sees a note a few frames before the main band does:
+    // phases restarted at different frames and then run on at a stretch other than 1 drift
+    // apart by the stretch times the frames between, and the two halves of the note cancel
+    // for as long as it lasts (1050 Hz at 48 kHz, pitch -7: 8.4 dB low). So a restart in
+    // either band restarts the same frequency in the other, in the same frame.
+    uint8_t* main = s.fhtLocks.get();
+    uint8_t* bass = s.bassLocks.get();
+    const float* crossover = s.bassCrossover.get();
+    // A bass bin is half a main bin wide: main bin j / 2 holds bass bins j.
+    for (int j = 0; j < s.numBassBins; ++j)
+        if (crossover[j] < 1.0f && bass[j] == 0)
+            main[j / 2] = 0;
+    for (int j = 0; j < s.numBassBins; ++j)
+        if (crossover[j] < 1.0f && main[j / 2] == 0)
+            bass[j] = 0;
+}

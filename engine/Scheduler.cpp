@@ -1,5 +1,6 @@
 #include "Scheduler.h"
 
+#include "Attacks.h"
 #include "FlushToZero.h"
 #include "InputFeed.h"
 #include "OutputFeed.h"
@@ -89,9 +90,11 @@ void analyseOneStep (EngineState& s)
     ++s.analysisCount;
     analyseMainBand (s);
     analyseBassBand (s);
+    joinCrossoverOnsets (s);
     s.analysisFramesBitReversed = false;
     advanceMainPhases (s);
     advanceBassPhases (s);
+    s.onsetsFresh = true;
 }
 
 void consumeHop (EngineState& s)
@@ -99,6 +102,18 @@ void consumeHop (EngineState& s)
     s.inputAvailable -= s.hopSize;
     s.analysisWrite = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
     s.inputRead = (s.inputRead + s.hopSize) & EngineState::ringMask;
+}
+
+// Analyses the loaded hop and consumes it.
+void analyseOneHop (EngineState& s)
+{
+    renormalisePhasors (s);
+    s.stretchAccumulator -= s.hopSize;
+    rememberNewestHop (s);
+    analyseOneStep (s);
+    if (s.primeCountdown != 0)
+        s.primeCountdown -= s.hopSize;
+    consumeHop (s);
 }
 
 // Analyses as many frames as the stretch accumulator owes (at least one), synthesising
@@ -112,22 +127,61 @@ SynthesisMode analyseGroup (EngineState& s)
     {
         if (s.inputAvailable < s.hopSize)
             break;
-        renormalisePhasors (s);
-        s.stretchAccumulator -= hop;
         if (framesBeforeLast > 0)
             loadAnalysisFrames (s);
-        analyseOneStep (s);
-        if (s.primeCountdown != 0)
-            s.primeCountdown -= s.hopSize;
+        analyseOneHop (s);
         if (s.stretchAccumulator >= hop)
         {
             ++framesBeforeLast;
             synthesise (s, framesBeforeLast == 1 ? SynthesisMode::leading : SynthesisMode::skipped, false);
         }
-        consumeHop (s);
     } while (s.stretchAccumulator >= hop);
 
     return framesBeforeLast > 0 ? SynthesisMode::closing : SynthesisMode::single;
+}
+
+// When the loaded hop is due for analysis while the input is being slowed down, and a sharp
+// attack begins in it, starts holding the frame before it (or, with nothing to wait for,
+// taking the frames in step at once).
+void planForAttack (EngineState& s)
+{
+    // The stretch in force at the writer, which the hold and the steps are counted in (the
+    // priming passes at 1, so nothing is held while it is written).
+    const float ratio = (float) (hopRatioSum<float> (s, 0) / s.hopSize);
+    // Flush padding is never an attack, though the cut from the last frame into it may look
+    // like one: held and stepped there, the stretch would owe hops that no real frame gets.
+    if (! (ratio < 1.0f) || s.tagDataFeed[s.inputRead].real == 0)
+        return;
+    const int offset = findAttack (s);
+    if (offset < 0)
+        return;
+    s.attackHoldHops = attackHoldHops (s, offset, ratio);
+    if (s.attackHoldHops == 0)
+        s.attackLockstepHops = attackLockstepHops (s);
+}
+
+// Runs the analyses that the next output hop owes and returns the mode of its synthesis: the
+// last spectrum again (time-stretch, or while an attack is held back), one analysis (while an
+// attack passes), or a group of them.
+SynthesisMode analyseForHop (EngineState& s)
+{
+    const bool due = s.stretchAccumulator >= s.hopSize;
+    if (due && s.attackHoldHops == 0 && s.attackLockstepHops == 0)
+        planForAttack (s);
+
+    if (s.attackHoldHops > 0)
+    {
+        if (--s.attackHoldHops == 0)
+            s.attackLockstepHops = attackLockstepHops (s);
+        return SynthesisMode::single;
+    }
+    if (s.attackLockstepHops > 0)
+    {
+        --s.attackLockstepHops;
+        analyseOneHop (s);
+        return SynthesisMode::single;
+    }
+    return due ? analyseGroup (s) : SynthesisMode::single;
 }
 } // namespace
 
@@ -160,7 +214,7 @@ void resetEngineState (EngineState& s)
         zero (s.fhtBuff2[ch], n + 1);
         zero (s.fhtInputPhase[ch], n);
         zero (s.fhtOutputPhase[ch], n);
-        zero (s.bassMagn[ch], b);
+        zero (s.bassMagn[ch], b + EngineState::magnitudePadding);
         zero (s.bassMagnForm[ch], b);
         zero (s.bassFreq[ch], 2 * b);
         zero (s.bassBuff1[ch], 2 * n);
@@ -168,34 +222,33 @@ void resetEngineState (EngineState& s)
         zero (s.bassBuff3[ch], 2 * n);
         zero (s.bassInputPhase[ch], 2 * b);
         zero (s.bassOutputPhase[ch], 2 * b);
+        zero (s.fhtPeaks[ch], h + EngineState::peakPadding);
+        zero (s.bassPeaks[ch], b + EngineState::peakPadding);
+        zero (s.fhtPeakOffsets[ch], n);
+        zero (s.bassPeakOffsets[ch], 2 * b);
         zero (s.inputFeed[ch], EngineState::ringSize);
     }
     s.renormalisationCounter = 0;
-    s.headSpeed = 1.0f;
+    s.onsetsFresh = false;
+    s.attackHistory.fill (0.0f);
+    s.attackHistoryNext = 0;
+    s.attackHoldHops = 0;
+    s.attackLockstepHops = 0;
     s.analysisCount = 0;
     s.formantAnalysis = -1;
 
-    const SampleTag primingTag { s.speed, s.pitchRatio, 0 };
+    // Priming passes at speed 1 and pitch 1 whatever the controls, as on a fresh instance
+    // whose controls are applied after creation: the order of reset and setters changes
+    // nothing, and priming silence is never stretched.
+    const SampleTag primingTag { 1.0f, 1.0f, 0 };
     fillTags (s.tagDataOutput.get(), n, primingTag);
     fillTags (s.tagDataInput.get(), 2 * n, primingTag);
     fillTags (s.tagDataFeed.get(), EngineState::ringSize, primingTag);
-    s.primingTagsPending = true;
 
     s.primeCountdown = 2 * n;
-    s.currentPitch = s.pitchRatio;
+    s.currentPitch = 1.0f;
     s.outputPosition = 0.0;
     s.stretchAccumulator = 0.0;
-}
-
-void stampPrimingTags (EngineState& s, float speed, float pitch)
-{
-    if (! s.primingTagsPending)
-        return;
-    s.primingTagsPending = false;
-    const SampleTag primingTag { std::max (speed, pitch), pitch, 0 };
-    fillTags (s.tagDataOutput.get(), s.fftSize, primingTag);
-    fillTags (s.tagDataInput.get(), 2 * s.fftSize, primingTag);
-    s.currentPitch = pitch;
 }
 
 void loadAnalysisFrames (EngineState& s)
@@ -205,7 +258,6 @@ void loadAnalysisFrames (EngineState& s)
 
     const int analysisRing = 2 * s.fftSize;
     const int mask = analysisRingMask (s);
-    s.headSpeed = s.tagDataFeed[s.inputRead].speed;
 
     forEachRingRun (EngineState::ringSize, s.inputRead, s.hopSize,
                     [&] (int from, int offset, int length)
@@ -250,6 +302,9 @@ int framesOwed (const EngineState& s)
 {
     if (s.primeCountdown == 2 * s.fftSize)
         return 2 * s.fftSize;
+    // An attack passing takes one hop per output hop, whatever the stretch owes.
+    if (s.attackLockstepHops > 0)
+        return s.hopSize;
 
     const double hop = s.hopSize;
     const double firstHopSum = hopRatioSum<float> (s, 0);
@@ -315,8 +370,7 @@ HopsStop runOutputHops (EngineState& s, int maxHops, int& hopsRun)
         loadAnalysisFrames (s);
         s.stretchAccumulator += hopRatioSum<double> (s, 0);
 
-        // Below a hop owed, the last analysed spectrum is synthesised again (time-stretch).
-        const SynthesisMode mode = s.stretchAccumulator < s.hopSize ? SynthesisMode::single : analyseGroup (s);
+        const SynthesisMode mode = analyseForHop (s);
         synthesise (s, mode, false);
         writeOutput (s);
         s.outputPosition -= s.hopSize;
@@ -342,7 +396,6 @@ int framesNeeded (const EngineState& s)
 int processFrames (EngineState& s)
 {
     enableFlushToZero();
-    s.headSpeed = s.tagDataOutput[0].speed;
 
     if (s.frozen)
     {
@@ -370,7 +423,6 @@ int flushFrames (EngineState& s)
         return s.outputAvailable;
 
     enableFlushToZero();
-    s.headSpeed = s.tagDataOutput[0].speed;
 
     int budget = maxHopsPerFlush;
     int hopsRun = 0;

@@ -7,15 +7,9 @@
 // Real-time: everything here runs on the caller's thread and must not allocate or lock.
 
 // Empties both rings, zeroes the state carried between analysis steps, and primes the
-// analysis ring with 2N silent frames tagged as not real.
+// analysis ring with 2N silent frames tagged as not real, at speed 1 and pitch 1 whatever
+// the controls in force.
 void resetEngineState (EngineState& s);
-
-// The priming frames take the speed and pitch of the first push after a reset (a caller may
-// change them between the reset and the push), except that they are never stretched: at a
-// speed below the pitch they pass at speed = pitch. Silence stretched at a slow speed sets the
-// bins of the first sound's peaks to their analysed phases at different output times, and a
-// steady tone at 25 % comes out some 17 dB too quiet. Does nothing after that first push.
-void stampPrimingTags (EngineState& s, float speed, float pitch);
 
 // Copies the next hop from the input ring into the analysis ring (without advancing either)
 // and the tags of the oldest N positions into tagDataOutput. Does nothing without a full hop.

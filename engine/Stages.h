@@ -11,9 +11,11 @@ void fillFormantCutoff (EngineState& s);   // formantCutoff
 void fillBassCrossover (EngineState& s);   // bassCrossover
 
 // One analysis step, in this order: analyseMainBand, analyseBassBand (each with its onset
-// counters), then advanceMainPhases, advanceBassPhases.
+// counters), joinCrossoverOnsets, then advanceMainPhases, advanceBassPhases.
 void analyseMainBand (EngineState& s);
 void analyseBassBand (EngineState& s);
+// Where both bands carry a frequency, an onset seen by either restarts it in both.
+void joinCrossoverOnsets (EngineState& s) noexcept;
 void advanceMainPhases (EngineState& s);
 void advanceBassPhases (EngineState& s);
 

@@ -2,7 +2,6 @@
 #include "BinLanes.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -100,11 +99,11 @@ void shiftAndAdd (EngineState& s, int channel) noexcept
         out[j] += mainWindow[j] * main[j];
 }
 
-// The last frame of a group, added in place with a gain that makes up for the group's
-// skipped steady frames.
+// The last frame of a group, added in place: the leading step has already moved the
+// accumulator on by the output hop, so steady bins overlap four deep as at any speed and
+// take no gain.
 void addClosingFrame (EngineState& s, int channel) noexcept
 {
-    const float gain = 1.5f - 0.09f * std::pow (s.headSpeed, 0.25f);
     const int n = s.fftSize, bassN = s.bassFftSize;
     float* out = s.outBuff[channel].get();
     const float* bass = s.bassBuff3[channel].get();
@@ -113,9 +112,9 @@ void addClosingFrame (EngineState& s, int channel) noexcept
     const float* mainWindow = s.fhtOutputWindow.get();
 
     for (int j = 0; j < bassN; ++j)
-        out[j] += bassWindow[j] * bass[j] * gain;
+        out[j] += bassWindow[j] * bass[j];
     for (int j = 0; j < n; ++j)
-        out[j] += mainWindow[j] * main[j] * gain;
+        out[j] += mainWindow[j] * main[j];
 }
 }
 
@@ -124,43 +123,41 @@ void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, in
 {
     const bool formantsShifted = s.formantFactor != 1.0f;
     const float* magnitudes = (formantsShifted ? *band.formantMagnitudes : *band.magnitudes)[channel].get();
-    const float* advance = (*band.phaseAdvance)[channel].get();
+    const float* analysed = (*band.inputPhase)[channel].get();
     float* phase = (*band.outputPhase)[channel].get();
     float* dest = (*band.synthesisFrame)[channel].get();
     const int imag = band.phasorImag;
     const int destImag = band.synthesisImag;
     const uint8_t* counters = band.onsetCounters;
-    // A frozen spectrum keeps turning: no bin restarts from its analysed phase.
+    // A frozen spectrum keeps turning, and a repeated frame restarts nothing: only the first
+    // synthesis after an analysis sees its onsets.
+    const bool onsetsCount = s.onsetsFresh && ! forced;
     const uint8_t noOnsets[4] = { 1, 1, 1, 1 };
     const bool advancing = mode == SynthesisMode::single || mode == SynthesisMode::closing;
     const float scale = s.synthesisScale;
+
+    if (advancing)
+        lockBinsToPeaks (band, channel, limit, onsetsCount);
 
     forEachBin (limit,
                 [&] (auto lane, int k)
                 {
         using L = decltype (lane);
-        const auto onset = L::countersAreZero (forced ? noOnsets : counters + k);
-        const L fRe = L::load (advance + k), fIm = L::load (advance + imag + k);
-        const L oRe = L::load (phase + k), oIm = L::load (phase + imag + k);
         const L a = L::broadcast (scale) * L::load (magnitudes + k);
-        L newRe = oRe, newIm = oIm, amplitude = a;
+        L newRe = L::load (phase + k), newIm = L::load (phase + imag + k), amplitude = a;
 
-        if (advancing)
-        {
-            newRe = select (onset, fRe, oRe * fRe - oIm * fIm);
-            newIm = select (onset, fIm, oRe * fIm + oIm * fRe);
-        }
-        else
+        if (! advancing)
         {
             // Leading and skipped steps sound only their onsets; steady bins wait for the
             // closing frame and keep their phase.
-            newRe = select (onset, fRe, oRe);
-            newIm = select (onset, fIm, oIm);
+            const auto onset = L::countersAreZero (onsetsCount ? counters + k : noOnsets);
+            newRe = select (onset, L::load (analysed + k), newRe);
+            newIm = select (onset, L::load (analysed + imag + k), newIm);
             amplitude = select (onset, a, L::broadcast (0.0f));
+            newRe.store (phase + k);
+            newIm.store (phase + imag + k);
         }
 
-        newRe.store (phase + k);
-        newIm.store (phase + imag + k);
         (amplitude * newRe).store (dest + k);
         (amplitude * newIm).store (dest + destImag + k);
     });
@@ -209,6 +206,7 @@ void synthesise (EngineState& s, SynthesisMode mode, bool forced)
         synthesiseMainBand (s, ch, limit, mode, forced);
         synthesiseBassBand (s, ch, mode, forced);
     }
+    s.onsetsFresh = false;
 
     if (! producesSound (mode))
         return;

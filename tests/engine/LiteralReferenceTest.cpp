@@ -2,6 +2,12 @@
 // (tests/helpers/LiteralEngine): faster forms (another transform, reassociated sums, FMA)
 // may round differently, but the output must agree within 100 dB SNR on music-like
 // material, for each band and with formants on.
+//
+// Only where the speed equals the pitch ratio (one analysis per output hop): elsewhere the
+// engine departs from the literal algorithm on purpose (bins locked to their spectral peak,
+// onsets restarted once per analysed frame, no gain on the closing frame of a group, attacks
+// held back and passed in step when slowed), and SoundQualityTest holds what those departures
+// are for: the level of held notes and sharp attacks at slow speeds.
 #include "helpers/EngineDriver.h"
 #include "helpers/LiteralEngine.h"
 #include "helpers/SignalMeasure.h"
@@ -111,9 +117,8 @@ TEST_P (AgainstLiteral, AgreesWithin100DecibelsInEachBand)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, AgainstLiteral,
-                          ::testing::Values (Case { "speed80Pitch3FormantMinus3", 80.0f, 3.0f, -3.0f },
-                                             Case { "unchanged", 100.0f, 0.0f, 0.0f },
-                                             Case { "speed200PitchMinus5Formant7", 200.0f, -5.0f, 7.0f },
+                          ::testing::Values (Case { "unchanged", 100.0f, 0.0f, 0.0f },
+                                             Case { "formantMinus3", 100.0f, 0.0f, -3.0f },
                                              Case { "speed50PitchMinus12Formant12", 50.0f, -12.0f, 12.0f }),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

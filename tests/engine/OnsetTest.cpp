@@ -15,15 +15,18 @@ float loudestBin (const EngineState::ChannelBuffers& magnitudes, int count)
     return *std::max_element (magnitudes[0].get(), magnitudes[0].get() + count);
 }
 
-// Every bin's counter is 0 and its output phasor is the analysed unit phasor.
+// Every bin's counter is 0 and its output phasor is the analysed unit phasor: its peak's,
+// restarted, or a bin of its region turned by the analysed offset to that peak.
 void expectEveryBinReset (const BandLayout& band, const char* name)
 {
     for (int k = 0; k < band.numBins; ++k)
     {
         ASSERT_EQ (band.onsetCounters[k], 0) << name << " bin " << k;
         const float re = (*band.outputPhase)[0][k], im = (*band.outputPhase)[0][k + band.phasorImag];
-        ASSERT_EQ (re, (*band.inputPhase)[0][k]) << name << " bin " << k;
-        ASSERT_EQ (im, (*band.inputPhase)[0][k + band.phasorImag]) << name << " bin " << k;
+        // 1e-5: the two products of unit phasors that carry a bin from its peak round a few
+        // times; a bin left running or restarted at another frame is off by its whole length.
+        ASSERT_NEAR (re, (*band.inputPhase)[0][k], 1e-5f) << name << " bin " << k;
+        ASSERT_NEAR (im, (*band.inputPhase)[0][k + band.phasorImag], 1e-5f) << name << " bin " << k;
         // 1e-3: a unit phasor from a single-precision reciprocal. A phase propagated from the
         // silent (0, 0) phasor instead would stay at length 0.
         ASSERT_NEAR (re * re + im * im, 1.0f, 1e-3f) << name << " bin " << k;

@@ -124,3 +124,37 @@ INSTANTIATE_TEST_SUITE_P (
                        Settings { "reverseSpeed25PitchMinus12", 25.0f, -12.0f, 0.0f, PushOrder::reverse }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
+
+namespace
+{
+// The priming frames pass at speed 1 and pitch 1 whatever the controls and whenever they were
+// set: neither a reset with controls in force nor the first push may stamp them, or every
+// render with a pitch shift or a fast speed would leave the algorithm's time grid.
+TEST (Priming, TagsCarrySpeedOneAndPitchOneWhateverTheControls)
+{
+    for (const bool settingsFirst : { true, false })
+    {
+        Velmar* engine = nullptr;
+        ASSERT_EQ (createVelmar (&engine, sampleRate, channels), 0);
+        if (settingsFirst)
+            apply (*engine, Settings { "fast, high", 300.0f, 7.0f, 5.0f, PushOrder::forward });
+        ASSERT_EQ (engine->reset(), 0);
+        if (! settingsFirst)
+            apply (*engine, Settings { "slow, low", 25.0f, -12.0f, 5.0f, PushOrder::forward });
+        const std::vector<float> block ((size_t) engine->getFramesNeeded() * channels, 0.25f);
+        ASSERT_EQ (engine->pushInput (block.data(), (int) block.size() / channels, PushOrder::forward), 0);
+
+        const EngineState& s = *engine->instance;
+        int wrong = 0;
+        for (int k = 0; k < 2 * s.fftSize; ++k)
+            wrong += s.tagDataInput[k].speed != 1.0f || s.tagDataInput[k].pitch != 1.0f;
+        for (int k = 0; k < s.fftSize; ++k)
+            wrong += s.tagDataOutput[k].speed != 1.0f || s.tagDataOutput[k].pitch != 1.0f;
+        EXPECT_EQ (wrong, 0) << (settingsFirst ? "settings before reset" : "settings after reset");
+        EXPECT_EQ (s.currentPitch, 1.0f);
+        // The pushed frames themselves carry the controls.
+        EXPECT_EQ (s.tagDataFeed[0].speed, settingsFirst ? 3.0f : 0.25f);
+        destroyVelmar (&engine);
+    }
+}
+} // namespace

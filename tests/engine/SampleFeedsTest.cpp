@@ -264,7 +264,5 @@ TEST_F (Feeds, LoadCutsWindowedFramesFromTheOldestPositionsWithoutAdvancing)
         ASSERT_FLOAT_EQ (s.fhtBuff1[0][k], (float) (100 * k) * s.fhtAnalysisWindow[k]) << k;
         ASSERT_EQ (s.tagDataOutput[k].real, 1) << k;
     }
-    // The speed of the newest hop, which sets the gain of a closing frame.
-    EXPECT_FLOAT_EQ (s.headSpeed, 1.5f);
 }
 } // namespace

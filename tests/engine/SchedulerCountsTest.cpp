@@ -146,8 +146,11 @@ struct StretchCase
 class StretchCounts : public ::testing::TestWithParam<std::tuple<StretchCase, int>>
 {};
 
-// Output length is input length / speed whatever the pitch, exactly once flushed: tagged
-// frames come out once each and the padding never does.
+// Output length is input length / speed whatever the pitch once flushed: tagged frames come
+// out once each and the padding never does. Exactly so where the material takes at most one
+// hop of input per output hop, as the priming does (it passes at speed 1 and pitch 1).
+// Where it takes groups of hops (speed / pitch above 1), the first group that reaches past
+// the priming may leave out one input hop: at most that hop's share of the output.
 TEST_P (StretchCounts, FlushedOutputLengthIsInputOverSpeed)
 {
     const auto [c, sampleRate] = GetParam();
@@ -158,7 +161,10 @@ TEST_P (StretchCounts, FlushedOutputLengthIsInputOverSpeed)
 
     caller.runThrough (40 * caller.hop());
     EXPECT_EQ (caller.engine().getOutputAvailable(), 0);
-    EXPECT_EQ ((double) caller.pulled, (double) caller.pushed * c.outputPerInput) << "pushed " << caller.pushed;
+    const bool grouped = c.speedPercent > c.pitchPercent;
+    const double transition = grouped ? caller.hop() * c.outputPerInput : 0.0;
+    EXPECT_NEAR ((double) caller.pulled, (double) caller.pushed * c.outputPerInput, transition)
+        << "pushed " << caller.pushed;
 }
 
 INSTANTIATE_TEST_SUITE_P (SpeedsAndPitches, StretchCounts,
@@ -181,8 +187,10 @@ TEST (StretchCounts, DoubleSpeedTakesTwoHopsPerOutputHop)
     caller.engine().reset();
     const int hop = caller.hop();
     caller.step();
-    // The priming hops were tagged at speed 2 as well, so from here on every round asks
-    // for a group of two hops and yields one.
+    // The priming passes at speed 1 whatever the controls: 2N frames, one hop per round.
+    for (int round = 0; round < 2 * caller.fftSize() / hop; ++round)
+        caller.step();
+    // From here on every round asks for a group of two hops and yields one.
     for (int round = 0; round < 10; ++round)
     {
         EXPECT_EQ (caller.engine().getFramesNeeded(), 2 * hop) << round;

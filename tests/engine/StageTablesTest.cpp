@@ -67,8 +67,8 @@ TEST_P (StageTables, FormantSmoothingWeakensTowardsTheTop)
     const auto& s = driver.state();
     const float* cutoff = s.formantCutoff.get();
 
-    EXPECT_NEAR (cutoff[0], std::exp (-1.5707964 * 0.35), 1e-6);
-    EXPECT_NEAR (cutoff[s.numBins - 1], std::exp (-1.5707964 * (1.0 - 0.65 / s.numBins)), 1e-5);
+    EXPECT_NEAR (cutoff[0], std::exp (-1.5707964 * 0.6), 1e-6);
+    EXPECT_NEAR (cutoff[s.numBins - 1], std::exp (-1.5707964 * (1.0 - 0.4 / s.numBins)), 1e-5);
     for (int k = 1; k < s.numBins; ++k)
         ASSERT_LT (cutoff[k], cutoff[k - 1]) << "bin " << k;
 }

@@ -77,7 +77,8 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
     perChannel (bassInputPhase, 2 * bassBins);
     perChannel (bassOutputPhase, 2 * bassBins);
 
-    const Tag priming { speed, pitch, false };
+    // Priming passes at speed 1 and pitch 1, as the instance is reset before the controls apply.
+    const Tag priming { 1.0f, 1.0f, false };
     tagFeed.assign (ringSize, priming);
     tagInput.assign ((size_t) (2 * n), priming);
     tagOutput.assign ((size_t) n, priming);
@@ -121,11 +122,11 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
 
     // Formant cut-off.
     cutoff.assign ((size_t) h, 0.0f);
-    float c = 0.35f;
+    float c = 0.6f;
     for (int k = 0; k < h; ++k)
     {
         cutoff[(size_t) k] = std::exp (-1.5707964f * c);
-        c += 0.65f / (float) h;
+        c += 0.4f / (float) h;
     }
 
     energyBank.assign ((size_t) h, 0.0f);
@@ -135,7 +136,7 @@ LiteralEngine::LiteralEngine (int sampleRate, int numChannels, float speedPercen
     locks.assign ((size_t) h, 0);
     bassLocks.assign ((size_t) bassBins, 0);
     primeCountdown = 2 * n;
-    currentPitch = pitch;
+    currentPitch = 1.0f;
 }
 
 // The DHT from its definition, H[k] = sum x[n] (cos + sin)(2 pi n k / L) = Re X[k] - Im X[k],
@@ -186,13 +187,6 @@ void LiteralEngine::inverseTransform (std::vector<float>& x) const
 
 void LiteralEngine::pushFrame (const float* frame, bool real)
 {
-    if (primingPending)
-    {
-        primingPending = false;
-        std::fill (tagInput.begin(), tagInput.end(), Tag { std::max (speed, pitch), pitch, false });
-        std::fill (tagOutput.begin(), tagOutput.end(), Tag { std::max (speed, pitch), pitch, false });
-        currentPitch = pitch;
-    }
     ++inputAvailable;
     for (int ch = 0; ch < channels; ++ch)
         inputFeed[(size_t) ch][(size_t) inputWrite] = frame != nullptr ? frame[ch] : 0.0f;
@@ -334,7 +328,10 @@ void LiteralEngine::formants()
 {
     for (int ch = 0; ch < channels; ++ch)
     {
-        std::vector<float> env (fhtMagn[(size_t) ch]);
+        // The envelope: the natural log of the magnitudes over the floor 0.01, smoothed.
+        std::vector<float> env ((size_t) h);
+        for (int k = 0; k < h; ++k)
+            env[(size_t) k] = std::log (fhtMagn[(size_t) ch][(size_t) k] / 0.01f);
         for (int pass = 0; pass < 2; ++pass)
         {
             float p = 0.0f;
@@ -348,25 +345,24 @@ void LiteralEngine::formants()
             {
                 env[(size_t) j] = env[(size_t) j] + ((p - env[(size_t) j]) * cutoff[(size_t) j] + 1e-30f);
                 p = env[(size_t) j];
-                if (env[(size_t) j] < 0.01f)
-                    env[(size_t) j] = 0.01f;
+                if (env[(size_t) j] < 0.0f)
+                    env[(size_t) j] = 0.0f;
             }
         }
-        for (int k = 0; k < h; ++k)
-            fhtMagnForm[(size_t) ch][(size_t) k] = fhtMagn[(size_t) ch][(size_t) k] / env[(size_t) k];
-        for (int j = 0; j < bassBins; ++j)
-            bassMagnForm[(size_t) ch][(size_t) j] = bassMagn[(size_t) ch][(size_t) j] / env[(size_t) (j / 2)];
         const auto read = [&] (float x)
         {
             const int i = (int) x;
             // The bass band reads the same main-band envelope, bounded by its length (the
             // engine's documented reading of the shifted envelope read).
-            return i < h - 1 ? env[(size_t) i] + (env[(size_t) (i + 1)] - env[(size_t) i]) * (x - (float) i) : 0.01f;
+            return i < h - 1 ? env[(size_t) i] + (env[(size_t) (i + 1)] - env[(size_t) i]) * (x - (float) i) : 0.0f;
         };
         for (int k = 0; k < h; ++k)
-            fhtMagnForm[(size_t) ch][(size_t) k] *= read ((float) k * formantFactor);
+            fhtMagnForm[(size_t) ch][(size_t) k] = fhtMagn[(size_t) ch][(size_t) k]
+                                                   * std::exp (read ((float) k * formantFactor) - env[(size_t) k]);
         for (int j = 0; j < bassBins; ++j)
-            bassMagnForm[(size_t) ch][(size_t) j] *= read ((float) j * formantFactor * 0.5f);
+            bassMagnForm[(size_t) ch][(size_t) j] = bassMagn[(size_t) ch][(size_t) j]
+                                                    * std::exp (read ((float) j * formantFactor * 0.5f)
+                                                                - env[(size_t) (j / 2)]);
     }
 }
 

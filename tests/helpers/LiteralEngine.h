@@ -9,10 +9,9 @@
 // time, no caching, no vector lanes, no pruning. The Hartley transform is computed from
 // its definition through a double-precision complex FFT (H[k] = Re X[k] - Im X[k]).
 //
-// Two departures from the algorithms as first written that the engine also makes, so that the
-// two follow the same schedule: the priming tags take the speed and pitch of the first push
-// after a reset, the speed raised to the pitch when below it (never stretched), and the
-// phasor's 1/m is an exact division. It is slow; use it on seconds of material.
+// One departure from the algorithms as first written that the engine also makes: the phasor's
+// 1/m is an exact division. The priming tags carry speed 1 and pitch 1, as an instance reset
+// before its controls are applied has them. It is slow; use it on seconds of material.
 class LiteralEngine
 {
 public:
@@ -60,5 +59,4 @@ private:
     double stretchAccumulator = 0.0, outputPosition = 0.0;
     float currentPitch = 1.0f, headSpeed = 1.0f;
     int primeCountdown = 0, renormCounter = 0;
-    bool primingPending = true;
 };

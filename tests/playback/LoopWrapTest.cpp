@@ -1,4 +1,5 @@
 #include "AdapterTestSupport.h"
+#include "SpeedScale.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,52 @@ TEST_P (LoopWraps, AreNoLargerAStepThanTheMaterialTakes)
     // own small error together; an uncrossfaded wrap here steps by up to the full height of the
     // tone, thirty times as much.
     EXPECT_LE (largestStep, 2.0f * toneStep) << "the tone steps by " << toneStep;
+}
+
+// A looped phrase, slowed and transposed, keeps its level at every pass: each wrap restarts the
+// notes, and bins of one partial that restarted at different frames used to cancel for the
+// rest of the pass (at +2 / 80 % the level jumped at each wrap and settled 2 dB low).
+TEST (LoopedPhrase, KeepsItsLevelAtEveryPass)
+{
+    const int passLength = (int) rate; // one second: a note of 440 Hz, then one of 660 Hz
+    const auto phrase = TestWaves::makeBuffer (2, 2 * passLength,
+                                               [&] (int, int i)
+                                               {
+        const double f = (i % passLength) < passLength / 2 ? 440.0 : 660.0;
+        double x = 0.0;
+        for (int h = 1; h <= 4; ++h)
+            x += std::sin (juce::MathConstants<double>::twoPi * h * f * i / rate) / h;
+        return 0.25 * x;
+    });
+
+    WaveToVelmar adapter;
+    ASSERT_TRUE (load (adapter, phrase, rate, rate).wasOk());
+    adapter.setStartOrSeek (0);
+    adapter.setRangeEnd (passLength);
+    adapter.setLooping (true);
+    adapter.setPitch (0, 2.0f);
+    adapter.setSpeedControl (controlForPlaybackPercent (80.0));
+    adapter.setTransportState (WaveToVelmar::playing);
+
+    const int outputPass = (int) (passLength / 0.8);
+    const int passes = 6;
+    const auto output = renderRealtime (adapter, 2, 512, passes * outputPass / 512);
+    ASSERT_GE (adapter.getLoopWraps(), (juce::uint32) passes - 1);
+
+    double inputEnergy = 0.0;
+    for (int i = 0; i < passLength; ++i)
+        inputEnergy += (double) phrase.getSample (0, i) * phrase.getSample (0, i);
+    const double inputLevel = std::sqrt (inputEnergy / passLength);
+
+    for (int pass = 1; pass + 1 < passes; ++pass)
+    {
+        double energy = 0.0;
+        for (int i = pass * outputPass; i < (pass + 1) * outputPass; ++i)
+            energy += (double) output.getSample (0, i) * output.getSample (0, i);
+        const double db = 20.0 * std::log10 (std::sqrt (energy / outputPass) / inputLevel);
+        std::printf ("[measured] looped phrase at +2 / 80 %%, pass %d: %+.2f dB\n", pass, db);
+        EXPECT_NEAR (db, 0.0, 1.0) << "pass " << pass;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Ranges, LoopWraps,

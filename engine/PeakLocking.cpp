@@ -1,0 +1,201 @@
+#include "BandStages.h"
+#include "BinLanes.h"
+
+#include <algorithm>
+
+// Each partial of the input spans a few bins around a spectral peak, and those bins only add
+// up to the partial's level while their phases keep the offsets the analysis measured. Bins
+// that run their phases on alone drift apart wherever they were restarted at different times
+// (an onset seen by some bins of a peak and not by others, or a frame that several output hops
+// repeat) and then partly cancel for as long as the note lasts. So only a peak's own bin runs
+// its phase on; every other bin of its region takes the peak's output phase turned by the
+// offset between the two bins in the current analysis.
+//
+// The regions and offsets depend on the analysis alone and are found once per analysed frame;
+// a slowed frame is synthesised several times, and each time only gathers its peaks' phases.
+
+namespace
+{
+// A region climbs from the bin after the last trough to its peak (the first bin that does not
+// rise to its right neighbour) and descends to the next trough (the first bin that does; a
+// flat stretch belongs to the peak it follows). So a peak is a bin that does not rise but was
+// risen to, and a bin that rises and was risen to climbs to the next peak; every other bin
+// descends from the last peak. Both forms below take two passes: forward, each bin takes the
+// last peak at or before it (climbing bins are marked), backward, climbing bins take the next.
+// Both search from the pointers they are given and store bin numbers counted from `base`.
+constexpr uint16_t climbingMark = 0xffff;
+
+#if VELMAR_SSE_LANES
+// Eight bins at a time in 16-bit lanes; the last and next peaks are running maxima of the
+// lanes' candidates (prefix and suffix scans in three shifts each). `count` may end inside a
+// block: the block's stores reach at most 7 bins past it and its loads 8 magnitudes past it.
+// Each 16-bit lane takes the largest of itself and the lanes below it (maxFromBelow) or above it.
+__m128i maxFromBelow (__m128i x) noexcept
+{
+    x = _mm_max_epi16 (x, _mm_slli_si128 (x, 2));
+    x = _mm_max_epi16 (x, _mm_slli_si128 (x, 4));
+    return _mm_max_epi16 (x, _mm_slli_si128 (x, 8));
+}
+
+__m128i maxFromAbove (__m128i x) noexcept
+{
+    x = _mm_max_epi16 (x, _mm_srli_si128 (x, 2));
+    x = _mm_max_epi16 (x, _mm_srli_si128 (x, 4));
+    return _mm_max_epi16 (x, _mm_srli_si128 (x, 8));
+}
+
+void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count, int base) noexcept
+{
+    const __m128i lane = _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i baseLanes = _mm_set1_epi16 ((int16_t) base);
+    const __m128i lastRising = _mm_set1_epi16 ((int16_t) (count - 1));
+    const __m128i valid = _mm_set1_epi16 ((int16_t) count);
+    __m128i risenToFromBefore = _mm_setr_epi16 (-1, 0, 0, 0, 0, 0, 0, 0); // bin 0 counts as risen to
+    __m128i lastPeak = _mm_setzero_si128();
+    for (int k = 0; k < count; k += 8)
+    {
+        const float* m = magnitudes + k;
+        const __m128i risesLow = _mm_castps_si128 (_mm_cmpgt_ps (_mm_loadu_ps (m + 1), _mm_loadu_ps (m)));
+        const __m128i risesHigh = _mm_castps_si128 (_mm_cmpgt_ps (_mm_loadu_ps (m + 5), _mm_loadu_ps (m + 4)));
+        const __m128i bin = _mm_add_epi16 (_mm_set1_epi16 ((int16_t) k), lane);
+        const __m128i rises = _mm_and_si128 (_mm_packs_epi32 (risesLow, risesHigh), _mm_cmpgt_epi16 (lastRising, bin));
+        const __m128i risenTo = _mm_or_si128 (_mm_slli_si128 (rises, 2), risenToFromBefore);
+        risenToFromBefore = _mm_srli_si128 (rises, 14);
+        const __m128i peak = _mm_and_si128 (_mm_andnot_si128 (rises, risenTo), _mm_cmpgt_epi16 (valid, bin));
+        const __m128i climbing = _mm_and_si128 (rises, risenTo);
+
+        const __m128i last = _mm_max_epi16 (maxFromBelow (_mm_and_si128 (peak, _mm_add_epi16 (bin, baseLanes))),
+                                            lastPeak);
+        lastPeak = _mm_shufflehi_epi16 (last, 0xff);
+        lastPeak = _mm_unpackhi_epi64 (lastPeak, lastPeak);
+        _mm_storeu_si128 ((__m128i*) (peakOf + k), _mm_or_si128 (climbing, last));
+    }
+}
+
+void markNextPeaks (uint16_t* peakOf, int count, int base) noexcept
+{
+    // Scanned as 32767 - bin, so that the zeros the shifts bring in never win.
+    const __m128i lane = _mm_setr_epi16 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i top = _mm_set1_epi16 (32767);
+    const __m128i mark = _mm_set1_epi16 (-1);
+    __m128i nextPeak = _mm_setzero_si128();
+    for (int k = (count - 1) & ~7; k >= 0; k -= 8)
+    {
+        const __m128i bin = _mm_add_epi16 (_mm_set1_epi16 ((int16_t) (base + k)), lane);
+        const __m128i found = _mm_loadu_si128 ((const __m128i*) (peakOf + k));
+        const __m128i climbing = _mm_cmpeq_epi16 (found, mark);
+        const __m128i peak = _mm_cmpeq_epi16 (found, bin);
+        const __m128i next = _mm_max_epi16 (maxFromAbove (_mm_and_si128 (peak, _mm_sub_epi16 (top, bin))), nextPeak);
+        nextPeak = _mm_shufflelo_epi16 (next, 0);
+        nextPeak = _mm_unpacklo_epi64 (nextPeak, nextPeak);
+        const __m128i nextBin = _mm_sub_epi16 (top, next);
+        const __m128i result = _mm_or_si128 (_mm_and_si128 (climbing, nextBin), _mm_andnot_si128 (climbing, found));
+        _mm_storeu_si128 ((__m128i*) (peakOf + k), result);
+    }
+}
+#else
+void markLastPeaks (const float* magnitudes, uint16_t* peakOf, int count, int base) noexcept
+{
+    int lastPeak = 0;
+    bool risenTo = true;
+    for (int k = 0; k < count; ++k)
+    {
+        const bool rises = k + 1 < count && magnitudes[k + 1] > magnitudes[k];
+        lastPeak = ! rises && risenTo ? k : lastPeak;
+        peakOf[k] = rises && risenTo ? climbingMark : (uint16_t) (base + lastPeak);
+        risenTo = rises;
+    }
+}
+
+void markNextPeaks (uint16_t* peakOf, int count, int base) noexcept
+{
+    int nextPeak = base + count - 1;
+    for (int k = count - 1; k >= 0; --k)
+    {
+        nextPeak = peakOf[k] == base + k ? base + k : nextPeak;
+        peakOf[k] = peakOf[k] == climbingMark ? (uint16_t) nextPeak : peakOf[k];
+    }
+}
+#endif
+} // namespace
+
+void findPeakRegions (const float* magnitudes, uint16_t* peakOf, int count) noexcept
+{
+    // Bin 0 carries the DC term and, in its imaginary place, the Nyquist term: turned by a
+    // peak's phase, DC would sound at the Nyquist frequency (a whistle at 18.5 kHz for every
+    // pause in speech slowed at pitch -3). It runs its own phase, and the regions begin at 1.
+    peakOf[0] = 0;
+    if (count > 1)
+    {
+        markLastPeaks (magnitudes + 1, peakOf + 1, count - 1, 1);
+        markNextPeaks (peakOf + 1, count - 1, 1);
+    }
+}
+
+void measurePeakOffsets (const float* phasors, int imag, const uint16_t* peakOf, float* offsets, int count) noexcept
+{
+    forEachBin (count,
+                [&] (auto lane, int k)
+                {
+        using L = decltype (lane);
+        // The bin's analysed phasor times the conjugate of its peak's; a peak's own offset is
+        // exactly 1, so that turning it by the offset leaves its phase as it is, bit for bit.
+        const L aRe = L::load (phasors + k), aIm = L::load (phasors + imag + k);
+        const L pRe = L::gather (phasors, peakOf + k), pIm = L::gather (phasors + imag, peakOf + k);
+        const auto own = L::indexIsBin (peakOf + k, k);
+        select (own, L::broadcast (1.0f), aRe * pRe + aIm * pIm).store (offsets + k);
+        select (own, L::broadcast (0.0f), aIm * pRe - aRe * pIm).store (offsets + imag + k);
+    });
+}
+
+void lockBinsToPeaks (const BandLayout& band, int channel, int limit, bool onsetsCount) noexcept
+{
+    const int imag = band.phasorImag;
+    const uint16_t* peakOf = (*band.peaks)[channel].get();
+    const uint8_t* counters = band.onsetCounters;
+    const float* advance = (*band.phaseAdvance)[channel].get();
+    const float* analysed = (*band.inputPhase)[channel].get();
+    const float* offsets = (*band.peakOffsets)[channel].get();
+    float* phase = (*band.outputPhase)[channel].get();
+    const uint8_t noOnsets[4] = { 1, 1, 1, 1 };
+
+    // Every bin below the limit turns by its measured advance, or restarts from its analysed
+    // phase at a fresh onset; only the peaks' results are kept, the rest is overwritten below.
+    forEachBin (limit,
+                [&] (auto lane, int k)
+                {
+        using L = decltype (lane);
+        const L oRe = L::load (phase + k), oIm = L::load (phase + imag + k);
+        const L fRe = L::load (advance + k), fIm = L::load (advance + imag + k);
+        const auto onset = L::countersAreZero (onsetsCount ? counters + k : noOnsets);
+        select (onset, L::load (analysed + k), oRe * fRe - oIm * fIm).store (phase + k);
+        select (onset, L::load (analysed + imag + k), oRe * fIm + oIm * fRe).store (phase + imag + k);
+    });
+    // Bin 0 pairs the DC term with the Nyquist term, which over a hop (an even number of
+    // samples) comes back to itself: neither turns, and the bin keeps its analysed value. Run
+    // on by its measured advance, a repeated frame turned DC into a Nyquist whistle.
+    phase[0] = analysed[0];
+    phase[imag] = analysed[imag];
+    // The peak of the region that reaches across the limit lies above it: it turns alone.
+    const int lastPeak = peakOf[limit - 1];
+    if (lastPeak >= limit)
+    {
+        const float oRe = phase[lastPeak], oIm = phase[imag + lastPeak];
+        const float fRe = advance[lastPeak], fIm = advance[imag + lastPeak];
+        const bool onset = onsetsCount && counters[lastPeak] == 0;
+        phase[lastPeak] = onset ? analysed[lastPeak] : oRe * fRe - oIm * fIm;
+        phase[imag + lastPeak] = onset ? analysed[imag + lastPeak] : oRe * fIm + oIm * fRe;
+    }
+
+    // Each bin takes its peak's new phase turned by its offset. Bins only ever read peaks,
+    // which this leaves unchanged (offset 1), so the pass may run in place.
+    forEachBin (limit,
+                [&] (auto lane, int k)
+                {
+        using L = decltype (lane);
+        const L oRe = L::gather (phase, peakOf + k), oIm = L::gather (phase + imag, peakOf + k);
+        const L dRe = L::load (offsets + k), dIm = L::load (offsets + imag + k);
+        (oRe * dRe - oIm * dIm).store (phase + k);
+        (oRe * dIm + oIm * dRe).store (phase + imag + k);
+    });
+}
