@@ -133,7 +133,8 @@ PracticeWindow::PracticeWindow (PracticeBar& content)
     setUsingNativeTitleBar (true);
     setContentNonOwned (&panel, true);
     setResizable (true, false);
-    setResizeLimits (480, 440, 1600, 1400);
+    // Narrower than this, the trainer's values no longer show whole beside their labels.
+    setResizeLimits (560, 440, 1600, 1400);
 }
 
 PracticeWindow::~PracticeWindow()

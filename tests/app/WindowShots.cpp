@@ -3,7 +3,8 @@
 //     velmar_window_shots <folder>
 // writes velmar-main-window.png (a file loaded, a play range marked past its name, the three
 // sliders moved), velmar-narrow-window.png (320 pixels wide, backwards at -100 % and the
-// formants naturalised at pitch 0), velmar-message-box.png, velmar-saving.png (the progress
+// formants naturalised at pitch 0), velmar-practice-smallest.png (the practice window at its
+// minimum size), velmar-message-box.png, velmar-saving.png (the progress
 // window at 41 %) and velmar-audio-settings.png (with a stand-in device type whose devices never
 // play, so that the selector has something to list on any machine).
 
@@ -144,6 +145,18 @@ int main (int argc, char** argv)
             // The bar glides to its value.
             MessageLoop::waitUntil ([&] { return progress.getPanel().getShownProgress() >= 0.41; }, 5000);
             ok = ok && savePng (progress.getPanel(), folder.getChildFile ("velmar-saving.png"));
+        }
+
+        // The practice window at its smallest, where every word must still read whole.
+        content.getPractice().showPractice();
+        if (auto* practiceWindow = content.getPractice().getPracticeWindow())
+        {
+            const auto* limits = practiceWindow->getConstrainer();
+            practiceWindow->setSize (limits->getMinimumWidth(), limits->getMinimumHeight());
+            MessageLoop::drain();
+            ok = ok
+                 && savePng (*practiceWindow->getContentComponent(),
+                             folder.getChildFile ("velmar-practice-smallest.png"));
         }
 
         // The keys and MIDI window with a sustain pedal on play and a controller on the speed.
