@@ -2,6 +2,7 @@
 
 #include "Velmar.h"
 #include "Wave.h"
+#include "WaveSupply.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,6 +25,7 @@ using VelmarPtr = std::unique_ptr<Velmar, VelmarDeleter>;
 struct PreparedWave
 {
     Wave wave;
+    std::unique_ptr<WaveSupply> supply; // for a wave that a render streams through; none when held whole
     VelmarPtr engineA, engineB;
     double sampleRate = 0.0;     // the output rate the wave and the engines run at
     bool decoderFiltered = true; // false when the decoder ran without its system call filter
@@ -93,8 +95,9 @@ public:
     // Speed in percent for a speed control value (-24 ... 24); sets `reverse`.
     float speedPercentForControl (float control);
 
-    // L, the number of samples of the wave at the device rate.
-    juce::int64 getLength() const noexcept { return wave.getNumSamples(); }
+    // L, the number of samples of the wave at the device rate (of which a render's wave may hold
+    // a part).
+    juce::int64 getLength() const noexcept { return wave.getFullLength(); }
     const juce::AudioBuffer<float>& getWave() const noexcept { return wave.asBuffer(); }
     const juce::AudioBuffer<float>& getBlockA() const noexcept { return blockA; }
 
@@ -131,6 +134,8 @@ public:
 
     Wave wave;               // C channels x L samples at the device rate
     double sampleRate = 0.0; // the rate the wave and the engines run at
+    // Brings a streamed wave's samples in ahead of forward reads; null for a wave held whole.
+    std::unique_ptr<WaveSupply> supply;
     // Allocated once at their largest shape (C at most maxChannels, runs at most
     // maxFramesPerRun samples), so no block size can make them grow on the audio thread.
     juce::AudioBuffer<float> blockA; // offline output of engine A
