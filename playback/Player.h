@@ -75,6 +75,9 @@ public:
     // tools without a message loop (its monitor may cancel it).
     void load (const juce::File& file);
     juce::Result loadNow (const juce::File& file, const ProgressMonitor& monitor = {});
+    // Takes a wave prepared elsewhere (the part of a file that velmar-render needs), as loadNow
+    // takes a loaded one.
+    void loadPrepared (PreparedWave& prepared, const juce::File& file);
     void cancelLoad();
     bool isLoading() const noexcept { return loader != nullptr; }
     double getLoadProgress() const noexcept { return loader != nullptr ? loader->getProgress() : 0.0; }
