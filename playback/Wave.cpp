@@ -179,7 +179,6 @@ void Wave::shrinkToFit()
 
 void Wave::placeInWave (juce::int64 first, juce::int64 length) noexcept
 {
-    jassert (numSamples == 0);
     firstSample = first;
     fullLength = length;
 }

@@ -48,7 +48,7 @@ public:
     juce::int64 getFirstSample() const noexcept { return firstSample; }
     juce::int64 getFullLength() const noexcept { return fullLength.value_or (firstSample + numSamples); }
 
-    // Makes this an empty part of a wave `length` long, whose samples will begin at `first`.
+    // Makes this the part of a wave `length` long whose samples begin at `first`.
     void placeInWave (juce::int64 first, juce::int64 length) noexcept;
 
     // Drops the first `count` samples held (a stream's window that has been read past).
