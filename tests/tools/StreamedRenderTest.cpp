@@ -36,8 +36,33 @@ enum class Format
     wav,
     aiff,
     flac,
+    flacUnderstated, // its header claims a third of the audio it holds
     ogg
 };
+
+// Rewrites the total sample count in a FLAC file's stream info (the low 36 bits of the 8 bytes at
+// offset 18: after "fLaC", the block header and the block and frame sizes).
+bool claimLength (const juce::File& flac, juce::uint64 samples)
+{
+    juce::MemoryBlock bytes;
+
+    if (! flac.loadFileAsData (bytes) || bytes.getSize() < 26)
+        return false;
+
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    juce::uint64 field = 0;
+
+    for (int i = 18; i < 26; ++i)
+        field = (field << 8) | data[i];
+
+    constexpr juce::uint64 countBits = (juce::uint64 (1) << 36) - 1;
+    field = (field & ~countBits) | (samples & countBits);
+
+    for (int i = 25; i >= 18; --i, field >>= 8)
+        data[i] = (juce::uint8) (field & 0xff);
+
+    return flac.replaceWithData (bytes.getData(), bytes.getSize());
+}
 
 // How the player renders the same thing from the whole wave: the range in samples (or a session
 // span in seconds) and the controls.
@@ -72,6 +97,7 @@ juce::File writeInput (const juce::File& folder, Format format)
             extension = ".aiff";
             break;
         case Format::flac:
+        case Format::flacUnderstated:
             kind = std::make_unique<juce::FlacAudioFormat>();
             extension = ".flac";
             break;
@@ -91,6 +117,11 @@ juce::File writeInput (const juce::File& folder, Format format)
 
     stream.release();
     writer->writeFromAudioSampleBuffer (audio, 0, fileLength);
+    writer.reset();
+
+    if (format == Format::flacUnderstated && ! claimLength (file, fileLength / 3))
+        return {};
+
     return file;
 }
 
@@ -231,6 +262,11 @@ INSTANTIATE_TEST_SUITE_P (
                      { "--rate", "48000", "--start", "40000", "--end", "70000" },
                      resampledTo (48000, at (40000, 70000)) },
         StreamCase { "FlacBackwards", Format::flac, { "--end", "60000", "--speed", "-50" }, at ({}, 60000, -50.0) },
+        // A declared length is an estimate: the audio goes on past it, streamed or held.
+        StreamCase { "FlacUnderstatedWhole", Format::flacUnderstated, { "--speed", "85" }, at ({}, {}, 85.0) },
+        StreamCase {
+            "FlacUnderstatedRange", Format::flacUnderstated, { "--start", "60000", "--end", "120000" }, at (60000, 120000) },
+        StreamCase { "FlacUnderstatedBackwards", Format::flacUnderstated, { "--speed", "-80" }, at ({}, {}, -80.0) },
         StreamCase { "OggWhole", Format::ogg, { "--speed", "150" }, at ({}, {}, 150.0) },
         StreamCase { "OggRange",
                      Format::ogg,
