@@ -60,17 +60,18 @@ juce::Result checkOutputRate (double rate)
     return juce::Result::ok();
 }
 
-juce::Result prepareEngines (PreparedWave& prepared)
+juce::Result prepareEngines (PreparedWave& prepared, bool withEngineB)
 {
     const auto rate = prepared.sampleRate;
 
     if (const auto rateCheck = checkOutputRate (rate); rateCheck.failed())
         return rateCheck;
 
-    VelmarPtr newA (new Velmar), newB (new Velmar);
+    VelmarPtr newA (new Velmar), newB (withEngineB ? new Velmar : nullptr);
 
     for (auto* engine : { newA.get(), newB.get() })
-        if (const auto status = initialiseVelmar (engine, (int) rate, prepared.wave.getNumChannels());
+        if (const auto status = engine == nullptr ? VelmarStatus::ok
+                                                  : initialiseVelmar (engine, (int) rate, prepared.wave.getNumChannels());
             status != VelmarStatus::ok)
             return juce::Result::fail (juce::String ("the engine could not start: ") + velmarErrorMessage (status));
 
@@ -124,10 +125,14 @@ void WaveToVelmar::setTransportState (TransportState newState)
         {
             const auto start = rangeStart.load (relaxed), end = rangeEnd.load (relaxed);
 
-            if (start < end && hasInstance (engineA.get()) && hasInstance (engineB.get()))
+            // A render without engine B (it gives B no weight) plays engine A alone.
+            if (start < end && hasInstance (engineA.get()) && (engineB == nullptr || hasInstance (engineB.get())))
             {
                 engineA->reset();
-                engineB->reset();
+
+                if (engineB != nullptr)
+                    engineB->reset();
+
                 speedPercentForControl (speedControl.load (relaxed));
 
                 const auto position = reverse.load (relaxed) ? end : start;

@@ -35,8 +35,9 @@ struct PreparedWave
 juce::Result checkOutputRate (double sampleRate);
 
 // Builds the two engines for a prepared wave at its output rate. Fails, with a reason fit to
-// show the user, when the engines cannot run at that rate or with that many channels.
-juce::Result prepareEngines (PreparedWave& prepared);
+// show the user, when the engines cannot run at that rate or with that many channels. A render
+// that gives configuration B no weight never runs its engine and may go without it.
+juce::Result prepareEngines (PreparedWave& prepared, bool withEngineB = true);
 
 // The bridge between a decoded audio file and two engine instances. It holds the whole file
 // resampled to the output rate, feeds engine A (configuration "A") and engine B
@@ -91,6 +92,10 @@ public:
     // Render thread: renders up to offlineBlockSize samples of the mix into blockA, ignoring
     // `loop` so that the range is rendered once. Returns the number of valid samples.
     int renderOfflineBlock();
+
+    // The weight of configuration B in the mix: 0 when the two configurations' pitches agree to
+    // three decimals (they then sound as A alone, whatever the mix), else the mix.
+    float mixWeight() const noexcept;
 
     // Speed in percent for a speed control value (-24 ... 24); sets `reverse`.
     float speedPercentForControl (float control);
@@ -165,7 +170,6 @@ private:
 
     void applyParameters();
     void renderRealtimeRun (juce::AudioBuffer<float>& output);
-    float mixWeight() const noexcept;
 
     // Feeds one engine until it covers the output buffer (or its read reaches the range end),
     // then pulls into it. Real-time: must not allocate or lock.
