@@ -143,13 +143,17 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
     const LoadNotices notices (player, warn);
 
     // The header first: the play range is settled against the file's length before any audio is
-    // decoded, and only what the range needs is (RenderInput).
+    // decoded, and only what the range needs is (RenderInput). The decoder starts where --start
+    // begins when the output keeps the file's rate, as it most often does.
     ProgressMonitor loading;
     loading.shouldStop = monitor.shouldStop;
     auto result = juce::Result::ok();
+    const auto likelyFirstFrame = options.start && ! options.session
+                                      ? ResampledStream::inputStartFor (*options.start, 1.0, 1.0)
+                                      : 0;
     const auto input = RenderInput::open (options.input,
                                           options.rate ? std::optional<double> (*options.rate) : std::nullopt,
-                                          DecoderOptions::standard(), loading, result);
+                                          DecoderOptions::standard(), loading, result, likelyFirstFrame);
 
     if (input == nullptr)
         return fail (options.input, result.getErrorMessage());
@@ -171,17 +175,21 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
     if (const auto ranged = applyRange (options, player); ranged.failed())
         return ranged;
 
+    // Engine B is built only when it will be heard: it costs as much to set up as engine A.
+    applyParameters (options, player);
     const auto start = player.getRangeStart(), end = player.getRangeEnd();
+    const auto backwards = playbackSpeedForControl (options.speedControl).backwards;
     PreparedWave prepared;
 
-    if (result = input->prepare (start, end, playbackSpeedForControl (options.speedControl).backwards, prepared, loading);
+    if (result = input->prepare (start, end, backwards, player.getAdapter().mixWeight() != 0.0f, prepared, loading);
         result.failed())
         return fail (options.input, result.getErrorMessage());
 
+    // The parameters stay with the player; the range is set again on the wave that replaced the
+    // one it was settled on.
     player.loadPrepared (prepared, options.input);
     player.setStartOrSeek (start);
     player.setRangeEnd (end);
-    applyParameters (options, player);
 
     const auto* streamed = input->getStreamedWave();
     const auto streamFailed = [streamed] { return streamed != nullptr && streamed->hasFailed(); };

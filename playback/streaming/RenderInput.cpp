@@ -20,7 +20,7 @@ RenderInput::RenderInput (const juce::File& fileToRead, const DecoderOptions& de
 
 std::unique_ptr<RenderInput> RenderInput::open (const juce::File& file, std::optional<double> outputRate,
                                                 const DecoderOptions& decoder, const ProgressMonitor& monitor,
-                                                juce::Result& result)
+                                                juce::Result& result, juce::int64 likelyFirstFrame)
 {
     if (! file.existsAsFile())
     {
@@ -30,7 +30,7 @@ std::unique_ptr<RenderInput> RenderInput::open (const juce::File& file, std::opt
 
     std::unique_ptr<RenderInput> input (new RenderInput (file, decoder));
     juce::String failure;
-    input->stream = WaveLoader::openStream (input->formats, file, decoder, monitor.shouldStop, failure);
+    input->stream = WaveLoader::openStream (input->formats, file, decoder, monitor.shouldStop, failure, likelyFirstFrame);
 
     if (input->stream == nullptr)
     {
@@ -167,8 +167,8 @@ juce::Result RenderInput::holdRange (juce::int64 start, juce::int64 end, Wave& w
     return juce::Result::ok();
 }
 
-juce::Result RenderInput::prepare (juce::int64 start, juce::int64 end, bool backwards, PreparedWave& prepared,
-                                   const ProgressMonitor& monitor)
+juce::Result RenderInput::prepare (juce::int64 start, juce::int64 end, bool backwards, bool withEngineB,
+                                   PreparedWave& prepared, const ProgressMonitor& monitor)
 {
     prepared.sampleRate = sampleRate;
     prepared.decoderFiltered = decoderFiltered;
@@ -200,5 +200,5 @@ juce::Result RenderInput::prepare (juce::int64 start, juce::int64 end, bool back
         prepared.supply = std::move (window);
     }
 
-    return prepareEngines (prepared);
+    return prepareEngines (prepared, withEngineB);
 }

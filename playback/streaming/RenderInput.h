@@ -20,11 +20,13 @@
 class RenderInput
 {
 public:
-    // Opens the file and reads its header. outputRate: as for WaveLoader. On failure null, with
-    // a reason fit to show the user in `result` (cancelledReason when shouldStop said so).
+    // Opens the file and reads its header. outputRate: as for WaveLoader. The decoder starts at
+    // `likelyFirstFrame` where the format lets it jump, so that a render that does start there
+    // needs no second decoder. On failure null, with a reason fit to show the user in `result`
+    // (cancelledReason when shouldStop said so).
     static std::unique_ptr<RenderInput> open (const juce::File& file, std::optional<double> outputRate,
                                               const DecoderOptions& decoder, const ProgressMonitor& monitor,
-                                              juce::Result& result);
+                                              juce::Result& result, juce::int64 likelyFirstFrame = 0);
 
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -42,8 +44,9 @@ public:
     PreparedWave describe() const;
 
     // The wave and engines for rendering [start, end) in one direction (end may be
-    // Wave::unknownLength: to the end of the audio). Backwards, the range is decoded now.
-    juce::Result prepare (juce::int64 start, juce::int64 end, bool backwards, PreparedWave& prepared,
+    // Wave::unknownLength: to the end of the audio). Backwards, the range is decoded now. Engine B
+    // is built only when the render gives configuration B weight.
+    juce::Result prepare (juce::int64 start, juce::int64 end, bool backwards, bool withEngineB, PreparedWave& prepared,
                           const ProgressMonitor& monitor);
 
     // The window a forward render streams through, once prepared; null otherwise.
