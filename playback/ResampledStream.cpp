@@ -43,10 +43,11 @@ juce::Result outOfMemory (const Wave& wave)
 }
 } // namespace
 
-ResampledStream::ResampledStream (DecodedStream& decoded, double outputRate, juce::int64 firstSample)
+ResampledStream::ResampledStream (DecodedStream& decoded, double outputRate,
+                                  const StreamingResampler::Start& startingPoint)
     : stream (decoded),
       ratio (decoded.sampleRate / outputRate),
-      start (StreamingResampler::startFor (firstSample, ratio)),
+      start (startingPoint),
       resampler (decoded.numChannels, ratio, chunkSamples, start),
       chunk (decoded.numChannels, chunkSamples),
       inputPosition (decoded.firstFrame)
@@ -54,9 +55,9 @@ ResampledStream::ResampledStream (DecodedStream& decoded, double outputRate, juc
     jassert (inputPosition <= start.firstInput);
 }
 
-juce::int64 ResampledStream::inputStartFor (juce::int64 firstSample, double fileRate, double outputRate) noexcept
+StreamingResampler::Start ResampledStream::startFor (juce::int64 firstSample, double fileRate, double outputRate) noexcept
 {
-    return StreamingResampler::startFor (firstSample, fileRate / outputRate).firstInput;
+    return StreamingResampler::startFor (firstSample, fileRate / outputRate);
 }
 
 juce::Result ResampledStream::appendChunk (Wave& wave)

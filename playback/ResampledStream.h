@@ -22,13 +22,15 @@ public:
     // the samples, small enough to be cancelled at once and to cost little memory.
     static constexpr int chunkSamples = 1 << 16;
 
-    // The stream must be at its first read. firstSample: the sample of the resampled wave that
-    // the first chunk begins with; the stream must not have jumped beyond the input it needs
-    // (inputStartFor).
-    ResampledStream (DecodedStream& stream, double outputRate, juce::int64 firstSample = 0);
+    // The stream must be at its first read. start: where the resampled wave's first chunk begins
+    // (startFor), by default at its beginning; the stream must not have jumped beyond the input
+    // it needs (start.firstInput).
+    ResampledStream (DecodedStream& stream, double outputRate, const StreamingResampler::Start& start = {});
 
-    // The file's frame that a stream must start at or before for output to begin at `firstSample`.
-    static juce::int64 inputStartFor (juce::int64 firstSample, double fileRate, double outputRate) noexcept;
+    // The resampler's state where the output begins at `firstSample`, with the file's frame that a
+    // stream must start at or before (firstInput). Finding it at unequal rates takes time in
+    // proportion to firstSample, so it is found once and passed on.
+    static StreamingResampler::Start startFor (juce::int64 firstSample, double fileRate, double outputRate) noexcept;
 
     // Appends to the wave the samples that the next chunk of the stream makes, and at the end of
     // the audio the last ones; the wave must end where this stream's output has come to. Fails with

@@ -149,7 +149,7 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
     loading.shouldStop = monitor.shouldStop;
     auto result = juce::Result::ok();
     const auto likelyFirstFrame = options.start && ! options.session
-                                      ? ResampledStream::inputStartFor (*options.start, 1.0, 1.0)
+                                      ? ResampledStream::startFor (*options.start, 1.0, 1.0).firstInput
                                       : 0;
     const auto input = RenderInput::open (options.input,
                                           options.rate ? std::optional<double> (*options.rate) : std::nullopt,

@@ -74,7 +74,7 @@ std::unique_ptr<RenderInput> RenderInput::open (const juce::File& file, std::opt
 
 juce::Result RenderInput::findLength (const ProgressMonitor& monitor)
 {
-    if (const auto opened = streamFrom (0, monitor); opened.failed())
+    if (const auto opened = streamFrom ({}, monitor); opened.failed())
         return opened;
 
     streamRead = true;
@@ -111,9 +111,9 @@ PreparedWave RenderInput::describe() const
     return described;
 }
 
-juce::Result RenderInput::streamFrom (juce::int64 firstSample, const ProgressMonitor& monitor)
+juce::Result RenderInput::streamFrom (const StreamingResampler::Start& start, const ProgressMonitor& monitor)
 {
-    const auto needed = ResampledStream::inputStartFor (firstSample, fileRate, sampleRate);
+    const auto needed = start.firstInput;
 
     if (stream != nullptr && ! streamRead && stream->firstFrame <= needed
         && (needed == stream->firstFrame || ! stream->lengthIsExact))
@@ -131,7 +131,9 @@ juce::Result RenderInput::streamFrom (juce::int64 firstSample, const ProgressMon
 
 juce::Result RenderInput::holdRange (juce::int64 start, juce::int64 end, Wave& wave, const ProgressMonitor& monitor)
 {
-    if (const auto opened = streamFrom (start, monitor); opened.failed())
+    const auto from = ResampledStream::startFor (start, fileRate, sampleRate);
+
+    if (const auto opened = streamFrom (from, monitor); opened.failed())
         return opened;
 
     streamRead = true;
@@ -140,7 +142,7 @@ juce::Result RenderInput::holdRange (juce::int64 start, juce::int64 end, Wave& w
 
     try
     {
-        ResampledStream resampled (*stream, sampleRate, start);
+        ResampledStream resampled (*stream, sampleRate, from);
 
         while (wave.getFirstSample() + wave.getNumSamples() < end && ! resampled.hasEnded())
         {
@@ -180,7 +182,9 @@ juce::Result RenderInput::prepare (juce::int64 start, juce::int64 end, bool back
     }
     else
     {
-        if (const auto opened = streamFrom (start, monitor); opened.failed())
+        const auto from = ResampledStream::startFor (start, fileRate, sampleRate);
+
+        if (const auto opened = streamFrom (from, monitor); opened.failed())
             return opened;
 
         streamRead = true;
@@ -195,7 +199,7 @@ juce::Result RenderInput::prepare (juce::int64 start, juce::int64 end, bool back
         if (! prepared.wave.reserve ((int) chunkOutput + ResampledStream::chunkSamples))
             return juce::Result::fail ("out of memory while loading the file");
 
-        auto window = std::make_unique<StreamedWave> (std::move (stream), sampleRate, start);
+        auto window = std::make_unique<StreamedWave> (std::move (stream), sampleRate, from);
         streamed = window.get();
         prepared.supply = std::move (window);
     }

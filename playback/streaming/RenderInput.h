@@ -55,9 +55,10 @@ public:
 private:
     RenderInput (const juce::File& file, const DecoderOptions& decoder);
 
-    // The stream for output to begin at `firstSample`: the open one while it has not been read and
-    // begins early enough, else a new one started where that output needs its input.
-    juce::Result streamFrom (juce::int64 firstSample, const ProgressMonitor& monitor);
+    // The stream for output to begin at `start` (ResampledStream::startFor): the open one while it
+    // has not been read and begins early enough, else a new one started where that output needs
+    // its input.
+    juce::Result streamFrom (const StreamingResampler::Start& start, const ProgressMonitor& monitor);
     juce::Result holdRange (juce::int64 start, juce::int64 end, Wave& wave, const ProgressMonitor& monitor);
 
     const juce::File file;

@@ -1,9 +1,10 @@
 #include "StreamedWave.h"
 
-StreamedWave::StreamedWave (std::unique_ptr<DecodedStream> decoded, double outputRate, juce::int64 firstSample)
+StreamedWave::StreamedWave (std::unique_ptr<DecodedStream> decoded, double outputRate,
+                            const StreamingResampler::Start& start)
     : stream (std::move (decoded)),
-      resampled (*stream, outputRate, firstSample),
-      released (firstSample)
+      resampled (*stream, outputRate, start),
+      released (start.output)
 {
 }
 

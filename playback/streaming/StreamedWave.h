@@ -18,8 +18,8 @@
 class StreamedWave final : public WaveSupply
 {
 public:
-    // The stream must be where ResampledStream needs it for output to begin at firstSample.
-    StreamedWave (std::unique_ptr<DecodedStream> stream, double outputRate, juce::int64 firstSample);
+    // The stream must be where ResampledStream needs it for output to begin at start.output.
+    StreamedWave (std::unique_ptr<DecodedStream> stream, double outputRate, const StreamingResampler::Start& start);
 
     void release (Wave& wave, juce::int64 sample) override;
     juce::int64 extend (Wave& wave, juce::int64 end) override;

@@ -60,7 +60,8 @@ TEST (StreamedWave, HoldsWhatReadsStillNeedAndLittleMore)
 {
     constexpr juce::int64 length = 1000000, first = 300000;
     constexpr int step = 2048, ahead = 3 * step;
-    StreamedWave window (std::make_unique<CountingStream> (length, length), rate, first);
+    StreamedWave window (std::make_unique<CountingStream> (length, length), rate,
+                         ResampledStream::startFor (first, rate, rate));
     auto wave = windowFrom (first, length);
     int mostHeld = 0;
 
@@ -94,7 +95,7 @@ TEST (StreamedWave, ADecodeThatFailsStopsTheRenderAndLeavesNoFile)
     prepared.wave = windowFrom (0, length);
     ASSERT_TRUE (prepared.wave.reserve (65536));
     prepared.sampleRate = rate;
-    auto window = std::make_unique<StreamedWave> (std::move (stream), rate, 0);
+    auto window = std::make_unique<StreamedWave> (std::move (stream), rate, StreamingResampler::Start {});
     const auto* streamed = window.get();
     prepared.supply = std::move (window);
     ASSERT_TRUE (prepareEngines (prepared).wasOk());
