@@ -50,6 +50,13 @@ juce::Result Player::loadNow (const juce::File& file, const ProgressMonitor& mon
     return result;
 }
 
+void Player::loadPrepared (PreparedWave& prepared, const juce::File& file)
+{
+    stop();
+    cancelLoad();
+    install (prepared, file);
+}
+
 void Player::cancelLoad()
 {
     if (loader == nullptr)

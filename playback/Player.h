@@ -80,6 +80,9 @@ public:
     // tools without a message loop (its monitor may cancel it).
     void load (const juce::File& file);
     juce::Result loadNow (const juce::File& file, const ProgressMonitor& monitor = {});
+    // Takes a wave prepared elsewhere (the part of a file that velmar-render needs), as loadNow
+    // takes a loaded one.
+    void loadPrepared (PreparedWave& prepared, const juce::File& file);
     void cancelLoad();
     bool isLoading() const noexcept { return loader != nullptr; }
     double getLoadProgress() const noexcept { return loader != nullptr ? loader->getProgress() : 0.0; }
@@ -166,6 +169,8 @@ public:
     float getFormant (int configuration) const noexcept;
     float getSpeedControl() const noexcept { return adapter.getSpeedControl(); }
     float getMix() const noexcept { return adapter.getMix(); }
+    // Whether configuration B will be heard: the mix gives it weight and its pitch differs from A's.
+    bool isConfigurationBHeard() const noexcept { return adapter.mixWeight() != 0.0f; }
 
     // The live stream: every block heard from now on, while playing, into a WAV file at the
     // device rate. It closes by itself when playback stops. Neither the stream nor a render

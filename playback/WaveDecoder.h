@@ -17,3 +17,7 @@
 // decode told to stop fails with the reason cancelledReason.
 juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave,
                          const ProgressMonitor& monitor = {});
+
+// Whether the stream's channels and rate can be played: the part of decodeWave's header check
+// that does not depend on how much of the file is held in memory.
+juce::Result checkDecodedFormat (const DecodedStream& stream, int maxChannels);

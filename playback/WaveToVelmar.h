@@ -2,6 +2,7 @@
 
 #include "Velmar.h"
 #include "Wave.h"
+#include "WaveSupply.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,6 +25,7 @@ using VelmarPtr = std::unique_ptr<Velmar, VelmarDeleter>;
 struct PreparedWave
 {
     Wave wave;
+    std::unique_ptr<WaveSupply> supply; // for a wave that a render streams through; none when held whole
     VelmarPtr engineA, engineB;
     double sampleRate = 0.0;     // the output rate the wave and the engines run at
     bool decoderFiltered = true; // false when the decoder ran without its system call filter
@@ -33,8 +35,9 @@ struct PreparedWave
 juce::Result checkOutputRate (double sampleRate);
 
 // Builds the two engines for a prepared wave at its output rate. Fails, with a reason fit to
-// show the user, when the engines cannot run at that rate or with that many channels.
-juce::Result prepareEngines (PreparedWave& prepared);
+// show the user, when the engines cannot run at that rate or with that many channels. A render
+// that gives configuration B no weight never runs its engine and may go without it.
+juce::Result prepareEngines (PreparedWave& prepared, bool withEngineB = true);
 
 // The bridge between a decoded audio file and two engine instances. It holds the whole file
 // resampled to the output rate, feeds engine A (configuration "A") and engine B
@@ -93,11 +96,16 @@ public:
     // `loop` so that the range is rendered once. Returns the number of valid samples.
     int renderOfflineBlock();
 
+    // The weight of configuration B in the mix: 0 when the two configurations' pitches agree to
+    // three decimals (they then sound as A alone, whatever the mix), else the mix.
+    float mixWeight() const noexcept;
+
     // Speed in percent for a speed control value (-24 ... 24); sets the direction.
     float speedPercentForControl (float control);
 
-    // L, the number of samples of the wave at the device rate.
-    juce::int64 getLength() const noexcept { return wave.getNumSamples(); }
+    // L, the number of samples of the wave at the device rate (of which a render's wave may hold
+    // a part).
+    juce::int64 getLength() const noexcept { return wave.getFullLength(); }
     const juce::AudioBuffer<float>& getWave() const noexcept { return wave.asBuffer(); }
     const juce::AudioBuffer<float>& getBlockA() const noexcept { return blockA; }
     // Engine B's output of the last run.
@@ -184,6 +192,8 @@ private:
 
     Wave wave;               // C channels x L samples at the device rate
     double sampleRate = 0.0; // the rate the wave and the engines run at
+    // Brings a streamed wave's samples in ahead of forward reads; null for a wave held whole.
+    std::unique_ptr<WaveSupply> supply;
     // Allocated once at their largest shape (C at most maxChannels, runs at most
     // maxFramesPerRun samples), so no block size can make them grow on the audio thread.
     juce::AudioBuffer<float> blockA; // offline output of engine A
@@ -212,7 +222,6 @@ private:
 
     void applyParameters();
     void renderRealtimeRun (juce::AudioBuffer<float>& output);
-    float mixWeight() const noexcept;
 
     // Feeds one engine until it covers the output buffer (or its read reaches the range end),
     // then pulls into it. Real-time: must not allocate or lock.

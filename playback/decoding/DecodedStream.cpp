@@ -63,6 +63,12 @@ int ReaderStream::read (float* const* destination, int maxSamples)
     return count;
 }
 
+void ReaderStream::seekTo (juce::int64 frame)
+{
+    jassert (position == firstFrame);
+    position = firstFrame = juce::jlimit ((juce::int64) 0, declaredLength, frame);
+}
+
 std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats,
                                                   const std::shared_ptr<DecoderInput>& input)
 {
