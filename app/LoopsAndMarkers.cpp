@@ -26,6 +26,12 @@ void MainContentComponent::addLoop()
         return;
     }
 
+    if (sessions.get().loops.size() >= Session::mostLoops)
+    {
+        showNotice ("A session holds at most " + juce::String ((int) Session::mostLoops) + " loops");
+        return;
+    }
+
     sessions.edit ([&] (Session& session) { session.addLoop (span); });
 }
 
@@ -51,6 +57,12 @@ void MainContentComponent::addMarker()
 {
     if (! player.hasWave())
         return;
+
+    if (sessions.get().markers.size() >= Session::mostMarkers)
+    {
+        showNotice ("A session holds at most " + juce::String ((int) Session::mostMarkers) + " markers");
+        return;
+    }
 
     // Stopped, the needle stands at the range start.
     const auto sample = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();

@@ -175,6 +175,10 @@ struct StoredCase
 class DamagedStoredSession : public SessionsTest, public ::testing::WithParamInterface<StoredCase>
 {};
 
+// A list 60,000 levels deep: it crashed the program at every open of its song.
+const std::string deeplyNested = R"({ "velmar": "session", "loops": )" + std::string (60000, '[')
+                                 + std::string (60000, ']') + "}";
+
 TEST_P (DamagedStoredSession, OpensTheAudioAndSaysWhatHappenedInOneLine)
 {
     const auto& row = GetParam();
@@ -192,6 +196,10 @@ TEST_P (DamagedStoredSession, OpensTheAudioAndSaysWhatHappenedInOneLine)
     EXPECT_EQ (content->getSessionOverlay().getNotice().indexOfAnyOf ("\r\n"), -1) << "one line";
     EXPECT_EQ (session().loops.size(), row.loops);
 
+    const auto setAside = storedSessionFile().getSiblingFile (storedSessionFile().getFileName() + ".damaged");
+    EXPECT_EQ (setAside.existsAsFile(), content->getSessionOverlay().getNotice().contains ("could not be read"))
+        << "a session that cannot be read is set aside, one that can stays";
+
     // The next store replaces the damaged file with a sound one.
     content = nullptr;
     EXPECT_TRUE (SessionFile::read (storedSessionFile()).leftOut.isEmpty());
@@ -202,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         StoredCase { "CutShort", R"({ "velmar": "session", "loops": [ { "name": "A", "sta)",
                      "The saved session of song.wav could not be read (it is damaged: ", 0 },
+        StoredCase { "NestedTooDeep", deeplyNested.c_str(),
+                     "The saved session of song.wav could not be read (it is damaged: line 1: nested deeper", 0 },
         StoredCase { "Garbage", "\x7f\x45\x4c\x46 binary",
                      "The saved session of song.wav could not be read (it is not a session file)", 0 },
         StoredCase { "LoopsOutsideTheWave",

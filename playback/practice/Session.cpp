@@ -2,20 +2,63 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
-// "Loop 1", "Loop 2", ...: the first such name that none of the items carries.
+// "Loop 1", "Loop 2", ...: the first such name that none of the items carries. One pass over the
+// names marks the numbers in use, so adding n loops one by one costs n^2 steps, not n^3.
 template <typename Item>
 juce::String firstFreeName (const std::vector<Item>& items, const juce::String& stem)
 {
-    for (int n = 1;; ++n)
-    {
-        const auto name = stem + " " + juce::String (n);
+    const auto prefix = stem + " ";
+    std::vector<bool> taken (items.size() + 1, false);
 
-        if (std::none_of (items.begin(), items.end(), [&] (const Item& item) { return item.name == name; }))
-            return name;
+    for (const auto& item : items)
+    {
+        if (! item.name.startsWith (prefix))
+            continue;
+
+        const auto digits = item.name.substring (prefix.length());
+
+        // Only the name "Loop n" itself, as written here, takes n ("Loop 01" does not take 1).
+        if (digits.isEmpty() || digits.length() > 9 || digits[0] == '0' || ! digits.containsOnly ("0123456789"))
+            continue;
+
+        if (const auto n = (size_t) digits.getLargeIntValue(); n <= items.size())
+            taken[n - 1] = true;
     }
+
+    const auto firstFree = std::find (taken.begin(), taken.end(), false) - taken.begin();
+    return prefix + juce::String ((int) firstFree + 1);
+}
+
+// `name`, or "name (2)", "name (3)"... when an item has it already.
+template <typename Item>
+juce::String unusedName (const std::vector<Item>& items, const juce::String& name)
+{
+    std::set<juce::String> names;
+
+    for (const auto& item : items)
+        names.insert (item.name);
+
+    if (names.count (name) == 0)
+        return name;
+
+    for (size_t n = 2;; ++n)
+        if (const auto numbered = name + " (" + juce::String (n) + ")"; names.count (numbered) == 0)
+            return numbered;
+}
+
+template <typename Item, typename Place>
+const Item* addNamed (std::vector<Item>& items, size_t most, const juce::String& stem, const juce::String& name,
+                      Place place)
+{
+    if (items.size() >= most)
+        return nullptr;
+
+    items.push_back ({ name.isNotEmpty() ? unusedName (items, name) : firstFreeName (items, stem), place });
+    return &items.back();
 }
 
 // A span kept inside [0, length]; an end just past the length is pulled back to it.
@@ -38,16 +81,14 @@ bool SoundSettings::operator== (const SoundSettings& other) const noexcept
            && loop == other.loop && range == other.range;
 }
 
-const SessionLoop& Session::addLoop (TimeSpan span, const juce::String& name)
+const SessionLoop* Session::addLoop (TimeSpan span, const juce::String& name)
 {
-    loops.push_back ({ name.isNotEmpty() ? name : firstFreeName (loops, "Loop"), span });
-    return loops.back();
+    return addNamed (loops, mostLoops, "Loop", name, span);
 }
 
-const SessionMarker& Session::addMarker (double position, const juce::String& name)
+const SessionMarker* Session::addMarker (double position, const juce::String& name)
 {
-    markers.push_back ({ name.isNotEmpty() ? name : firstFreeName (markers, "Marker"), position });
-    return markers.back();
+    return addNamed (markers, mostMarkers, "Marker", name, position);
 }
 
 std::optional<size_t> Session::findLoop (TimeSpan span) const

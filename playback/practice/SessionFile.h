@@ -24,6 +24,9 @@ struct Reading
 
     // What was present but could not be taken, in short phrases ("the speed", "loop 3").
     juce::StringArray leftOut;
+
+    // Loops and markers whose name another one had already ("loop 3 to \"Verse (2)\"").
+    juce::StringArray renamed;
 };
 
 juce::String toText (const Session& session);
