@@ -1,5 +1,6 @@
 #include "SessionFile.h"
 
+#include "FileReplacement.h"
 #include "JsonReader.h"
 #include "SpeedScale.h"
 #include "Velmar.h"
@@ -360,8 +361,7 @@ void readNamedList (const juce::var& root, const char* key, const juce::String& 
 void readLoops (const juce::var& root, Session& session, SessionFile::Reading& reading)
 {
     readNamedList<SessionLoop, TimeSpan> (
-        root, "loops", "loop", Session::mostLoops,
-        [] (const juce::var& item) { return asSpan (item, "start", "end"); },
+        root, "loops", "loop", Session::mostLoops, [] (const juce::var& item) { return asSpan (item, "start", "end"); },
         [&] (const juce::String& name, const TimeSpan& span) { return session.addLoop (span, name); }, reading);
 }
 
@@ -370,8 +370,7 @@ void readMarkers (const juce::var& root, Session& session, SessionFile::Reading&
     readNamedList<SessionMarker, double> (
         root, "markers", "marker", Session::mostMarkers,
         [] (const juce::var& item) { return secondsAsWritten (item["at"]); },
-        [&] (const juce::String& name, const double& position) { return session.addMarker (position, name); },
-        reading);
+        [&] (const juce::String& name, const double& position) { return session.addMarker (position, name); }, reading);
 }
 
 void readSource (const juce::var& root, SessionSource& source, juce::StringArray& leftOut)
@@ -518,28 +517,29 @@ Reading read (const juce::File& file)
 
 juce::Result write (const juce::File& file, const Session& session)
 {
-    if (const auto folder = file.getParentDirectory(); ! folder.isDirectory())
+    const auto folder = file.getParentDirectory();
+
+    if (folder.existsAsFile())
+        return juce::Result::fail (folder.getFullPathName() + " is a file, not a folder");
+
+    if (! folder.isDirectory())
         if (const auto created = folder.createDirectory(); created.failed())
             return juce::Result::fail ("cannot create the folder " + folder.getFullPathName() + ": "
                                        + created.getErrorMessage());
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    FileReplacement replacement (file);
+    auto opened = juce::Result::ok();
+    auto stream = replacement.createStream (opened);
 
-    {
-        juce::FileOutputStream stream (temporary.getFile());
+    if (stream == nullptr)
+        return juce::Result::fail (file.getFullPathName() + ": " + opened.getErrorMessage());
 
-        if (! stream.openedOk() || ! stream.writeText (toText (session), false, false, "\n"))
-            return juce::Result::fail ("cannot write " + file.getFullPathName());
+    const auto text = toText (session);
+    stream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    stream->close();
 
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return juce::Result::fail ("cannot write " + file.getFullPathName() + ": "
-                                       + stream.getStatus().getErrorMessage());
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot replace " + file.getFullPathName());
+    if (const auto replaced = replacement.commit(); replaced.failed())
+        return juce::Result::fail (file.getFullPathName() + ": " + replaced.getErrorMessage());
 
     return juce::Result::ok();
 }
