@@ -134,7 +134,7 @@ private:
     void loadFinished (const juce::File&, const juce::Result&) override;
     void loadNoticed (const juce::File&, const juce::String& line) override { showNotice (line); }
     void renderFinished (const juce::File&, const juce::Result&) override;
-    void streamClosed (const juce::File&, juce::int64 lostSamples) override;
+    void streamClosed (const juce::File&, juce::int64 lostSamples, const juce::Result& written) override;
     void trainerProgressed (const PassInterlude::Progress&) override;
 
     void parentHierarchyChanged() override;

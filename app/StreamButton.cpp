@@ -81,9 +81,19 @@ void MainContentComponent::showStreamIdle()
     saveOutputButton.setColour (juce::TextButton::buttonColourId, Palette::buttonIdle);
 }
 
-void MainContentComponent::streamClosed (const juce::File& file, juce::int64 lostSamples)
+void MainContentComponent::streamClosed (const juce::File& file, juce::int64 lostSamples, const juce::Result& written)
 {
     showStreamIdle();
+
+    if (written.failed())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Recording stopped",
+                                                "The stream stopped: " + written.getErrorMessage()
+                                                    + ". What was recorded until then is kept in\n"
+                                                    + file.getFullPathName(),
+                                                "OK");
+        return;
+    }
 
     if (lostSamples <= 0)
         return;

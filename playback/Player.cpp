@@ -291,7 +291,8 @@ void Player::stopStream()
 
     const auto lost = recorder.close();
     const auto file = std::exchange (streamFile, {});
-    listeners.call ([&] (Listener& l) { l.streamClosed (file, lost); });
+    const auto written = recorder.getResult();
+    listeners.call ([&] (Listener& l) { l.streamClosed (file, lost, written); });
 }
 
 //==============================================================================
@@ -496,4 +497,8 @@ void Player::handleAsyncUpdate()
         finishLoading();
 
     applyNewOutputRate();
+
+    // The disk refused the stream's writes: it stopped taking blocks; closing it says why.
+    if (recorder.hasFailed())
+        stopStream();
 }

@@ -53,8 +53,12 @@ public:
         virtual void renderFinished (const juce::File& /*file*/, const juce::Result& /*result*/) {}
 
         // A live stream was closed; lostSamples counts samples per channel that a disk slower
-        // than the audio could not take.
-        virtual void streamClosed (const juce::File& /*file*/, juce::int64 /*lostSamples*/) {}
+        // than the audio could not take; `written` says why the file ends early when a write
+        // failed (the disk is full): the stream stopped itself then, keeping a valid file.
+        virtual void streamClosed (const juce::File& /*file*/, juce::int64 /*lostSamples*/,
+                                   const juce::Result& /*written*/)
+        {
+        }
 
         // The speed trainer began a pass (at the loop's wrap), a count-in or a gap. Reported
         // within a few milliseconds of the audio.
@@ -194,7 +198,7 @@ private:
 
     juce::AudioFormatManager formatManager;
     WaveToVelmar adapter;
-    StreamRecorder recorder;
+    StreamRecorder recorder { [this] { triggerAsyncUpdate(); } };
     juce::File streamFile;
     DecoderOptions decoder = DecoderOptions::standard();
     std::unique_ptr<WaveLoader> loader;

@@ -38,7 +38,9 @@ void CheckedFileStream::failWith (int errorNumber)
 
 bool CheckedFileStream::write (const void* data, size_t numBytes)
 {
-    if (descriptor < 0 || outcome->failed())
+    // After a failure the file may still be rewritten inside (a header brought up to date over
+    // what did reach the disk), never grown.
+    if (descriptor < 0 || (outcome->failed() && position + (juce::int64) numBytes > end))
         return false;
 
     const auto start = position, endBefore = end;

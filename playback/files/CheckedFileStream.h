@@ -12,7 +12,7 @@
 // A write that fails part way is taken back (the file is cut to where it began), so the file holds
 // exactly what the writes that succeeded wrote: a WAV writer that is refused a block and then
 // rewrites its header leaves a valid file of what it counted. After the first failure every write
-// is refused.
+// that would grow the file is refused.
 //
 // Writers that own their stream destroy it: the Outcome, shared with whoever made the stream,
 // still says after that whether all of it reached the disk. One thread at a time.
