@@ -218,7 +218,7 @@ private:
     juce::TextButton practiceButton { "practice" };
     SessionOverlay sessionOverlay;
     SessionKeeper sessions { persistence.getFolder(), properties, [this] { return captureControls(); },
-                             [this] { sessionEdited(); } };
+                             [this] { sessionEdited(); }, [this] (const juce::String& notice) { showNotice (notice); } };
     SessionKeys sessionKeys { [this] (int index) { playLoop (index); }, [this] { addMarker(); } };
     std::unique_ptr<juce::FileChooser> sessionChooser;
     std::unique_ptr<PracticeWindow> practiceWindow;

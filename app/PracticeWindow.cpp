@@ -25,13 +25,13 @@ PracticePanel::PracticePanel (MainContentComponent& owner)
       loops ("No loops yet: mark a range on the overview and press \"add loop\".",
              { [this] (int i) { content.playLoop (i); },
                [this] (int i, const juce::String& name) {
-    content.editSession ([=] (Session& s) { s.loops[(size_t) i].name = name; });
+    content.editSession ([=] (Session& s) { s.renameLoop ((size_t) i, name); });
               },
                [this] (int i) { content.editSession ([=] (Session& s) { s.loops.erase (s.loops.begin() + i); }); } }),
 markers ("No markers yet: press M while it plays.",
          { [this] (int i) { content.seekToMarker (i); },
            [this] (int i, const juce::String& name)
-           { content.editSession ([=] (Session& s) { s.markers[(size_t) i].name = name; }); },
+           { content.editSession ([=] (Session& s) { s.renameMarker ((size_t) i, name); }); },
            [this] (int i) { content.editSession ([=] (Session& s) { s.markers.erase (s.markers.begin() + i); }); } }),
 trainer ([this] (const TrainerSettings& settings) { content.setTrainerSettings (settings); },
          [this] (bool on) { content.setTraining (on); })

@@ -50,6 +50,19 @@ juce::String unusedName (const std::vector<Item>& items, const juce::String& nam
             return numbered;
 }
 
+template <typename Item>
+void renameItem (std::vector<Item>& items, size_t index, const juce::String& typed)
+{
+    const auto name = typed.trim().substring (0, Session::longestName).trimEnd();
+
+    if (index >= items.size() || name.isEmpty() || name == items[index].name)
+        return;
+
+    auto others = items;
+    others.erase (others.begin() + (std::ptrdiff_t) index);
+    items[index].name = unusedName (others, name);
+}
+
 template <typename Item, typename Place>
 const Item* addNamed (std::vector<Item>& items, size_t most, const juce::String& stem, const juce::String& name,
                       Place place)
@@ -89,6 +102,16 @@ const SessionLoop* Session::addLoop (TimeSpan span, const juce::String& name)
 const SessionMarker* Session::addMarker (double position, const juce::String& name)
 {
     return addNamed (markers, mostMarkers, "Marker", name, position);
+}
+
+void Session::renameLoop (size_t index, const juce::String& name)
+{
+    renameItem (loops, index, name);
+}
+
+void Session::renameMarker (size_t index, const juce::String& name)
+{
+    renameItem (markers, index, name);
 }
 
 std::optional<size_t> Session::findLoop (TimeSpan span) const

@@ -86,6 +86,11 @@ struct Session
     // Adds a marker as addLoop adds a loop ("Marker n"; null beyond mostMarkers).
     const SessionMarker* addMarker (double position, const juce::String& name = {});
 
+    // Renames a loop or marker as typed: trimmed, cut to longestName characters, numbered as
+    // addLoop numbers a name another one has. An empty name keeps the old one.
+    void renameLoop (size_t index, const juce::String& name);
+    void renameMarker (size_t index, const juce::String& name);
+
     // The index of the loop with exactly this span, if any.
     std::optional<size_t> findLoop (TimeSpan span) const;
     // The index of the marker nearest to `position` within `tolerance` seconds, if any.

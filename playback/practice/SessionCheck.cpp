@@ -31,8 +31,9 @@ juce::String listed (const juce::StringArray& items)
 
 juce::String oneLine (const juce::String& notice)
 {
-    return notice.length() <= longestNotice ? notice
-                                            : notice.substring (0, longestNotice - 1).trimEnd() + juce::String::fromUTF8 ("\u2026");
+    return notice.length() <= longestNotice
+               ? notice
+               : notice.substring (0, longestNotice - 1).trimEnd() + juce::String::fromUTF8 ("\u2026");
 }
 
 juce::String counted (int count, const juce::String& singular)

@@ -182,6 +182,20 @@ TEST (SessionText, DefaultNamesFillTheFirstGap)
     EXPECT_EQ (session.addMarker (1.0)->name, "Marker 1");
 }
 
+TEST (SessionText, ARenameKeepsNamesUniqueAndShort)
+{
+    Session session;
+    session.addLoop ({ 0, 1 }, "Verse");
+    session.addLoop ({ 1, 2 }, "Chorus");
+
+    session.renameLoop (1, "  Verse ");
+    EXPECT_EQ (session.loops[1].name, "Verse (2)");
+    session.renameLoop (1, juce::String::repeatedString ("x", 5000));
+    EXPECT_EQ (session.loops[1].name.length(), Session::longestName);
+    session.renameLoop (1, "   ");
+    EXPECT_EQ (session.loops[1].name.length(), Session::longestName) << "an empty name keeps the old one";
+}
+
 TEST (SessionText, AManyPartedNoticeStaysOneShortLine)
 {
     juce::StringArray damaged;
