@@ -1,8 +1,10 @@
 #include "Player.h"
 
+#include "ReadableFormats.h"
+
 Player::Player()
 {
-    formatManager.registerBasicFormats();
+    ReadableFormats::registerAll (formatManager);
     adapter.addChangeListener (this);
 }
 
