@@ -85,6 +85,9 @@ void Player::install (PreparedWave& prepared, const juce::File& file)
 
     if (! prepared.decoderFiltered && ! std::exchange (toldDecoderUnfiltered, true))
         listeners.call ([&] (Listener& l) { l.loadNoticed (file, unfilteredDecoderNotice); });
+
+    if (prepared.samplesHeld)
+        listeners.call ([&] (Listener& l) { l.loadNoticed (file, samplesHeldNotice); });
 }
 
 void Player::setOutputSampleRate (double sampleRate)
@@ -470,7 +473,13 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         ramp.fadeInIfDue (block);
     }
 
-    // The stream takes what is heard, fades included.
+    // A device takes nothing beyond full scale (a loud file shifted in pitch can pass it); the
+    // stream takes what is heard, fades included.
+    for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clip (block.buffer->getWritePointer (channel, block.startSample),
+                                           block.buffer->getReadPointer (channel, block.startSample), -1.0f, 1.0f,
+                                           block.numSamples);
+
     recorder.write (block);
     return true;
 }

@@ -70,6 +70,8 @@ public:
 
     static constexpr const char* unfilteredDecoderNotice =
         "This system refused Velmar's decoder its system call filter: files are decoded with its other limits alone";
+    static constexpr const char* samplesHeldNotice =
+        "The file holds samples far beyond full scale (damaged data); they are held at +36 dBFS";
 
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }

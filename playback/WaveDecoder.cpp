@@ -32,19 +32,25 @@ double memoryForOneWave()
     return (double) juce::SystemStats::getMemorySizeInMegabytes() * 1024.0 * 1024.0 * memoryShareForOneWave;
 }
 
-// Samples that are not finite numbers become silence, and finite ones beyond the bound the
-// engine's arithmetic is safe within are held at it: one damaged sample can neither silence
-// nor blast the rest of the playback.
-void boundSamples (float* const* channels, int numChannels, int numSamples)
+// Samples that are not finite numbers become silence, and finite ones beyond any level real audio
+// has are held at it: one damaged sample can neither silence nor blast the rest of the playback.
+// Returns whether any sample was held.
+bool boundSamples (float* const* channels, int numChannels, int numSamples)
 {
-    constexpr auto bound = VelmarLimits::maxInputMagnitude;
+    constexpr auto bound = plausibleMagnitude;
+    static_assert (bound <= VelmarLimits::maxInputMagnitude, "the engine's arithmetic must be safe there");
+    bool held = false;
 
     for (int channel = 0; channel < numChannels; ++channel)
         for (int i = 0; i < numSamples; ++i)
         {
             auto& sample = channels[channel][i];
-            sample = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
+            const auto bounded = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
+            held = held || (bounded != sample && std::isfinite (sample));
+            sample = bounded;
         }
+
+    return held;
 }
 
 // The interpolator overshoots between samples, so what it makes from samples held at the bound
@@ -127,15 +133,17 @@ juce::Result checkHeader (const DecodedStream& stream, double outputRate, int ma
     return juce::Result::ok();
 }
 
-juce::Result outOfMemory (const Wave& wave)
+// `samples` per channel: the whole resampled wave as far as it is known, not the room that could
+// not be had (which is none when the first reservation fails).
+juce::Result outOfMemory (int numChannels, double samples)
 {
-    const auto bytes = (double) wave.getNumChannels() * (double) wave.getCapacity() * (double) sizeof (float);
-    return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytes) + " needed)");
+    return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytesFor (numChannels, samples))
+                               + " needed)");
 }
 } // namespace
 
 juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave,
-                         const ProgressMonitor& monitor)
+                         const ProgressMonitor& monitor, bool* samplesHeld)
 {
     if (const auto header = checkHeader (stream, outputRate, maxChannels); header.failed())
         return header;
@@ -153,8 +161,11 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
     const auto room = juce::jmin (estimate, stream.lengthIsExact ? (double) maxWaveSamples : (double) (1 << 24),
                                   memoryForOneWave() / bytesFor (numChannels, 1.0));
 
+    // What the whole wave needs, as far as the header tells, with what has been made so far.
+    const auto needed = [&] (double more) { return juce::jmax (estimate, (double) decoded.getNumSamples() + more); };
+
     if (! decoded.reserve ((int) room))
-        return outOfMemory (decoded);
+        return outOfMemory (numChannels, needed (room));
 
     try
     {
@@ -174,7 +185,8 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
             if (count == 0)
                 break;
 
-            boundSamples (chunk.getArrayOfWritePointers(), numChannels, count);
+            if (boundSamples (chunk.getArrayOfWritePointers(), numChannels, count) && samplesHeld != nullptr)
+                *samplesHeld = true;
 
             if (resampler.getInputLength() + count > maxWaveSamples)
                 return tooLong();
@@ -182,7 +194,7 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
             const auto resampledBefore = decoded.getNumSamples();
 
             if (! resampler.push (chunk.getArrayOfReadPointers(), count, decoded))
-                return outOfMemory (decoded);
+                return outOfMemory (numChannels, needed (count / ratio));
 
             boundResampledSamples (decoded, resampledBefore);
 
@@ -197,13 +209,13 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
         const auto resampledBefore = decoded.getNumSamples();
 
         if (! resampler.finish (decoded))
-            return outOfMemory (decoded);
+            return outOfMemory (numChannels, needed (chunkSamples / ratio));
 
         boundResampledSamples (decoded, resampledBefore);
     }
     catch (const std::bad_alloc&)
     {
-        return outOfMemory (decoded);
+        return outOfMemory (numChannels, needed (chunkSamples / ratio));
     }
 
     if (decoded.getNumSamples() < 1)
