@@ -49,7 +49,12 @@ void MainContentComponent::playLoop (int index)
         pauseButton.setToggleState (false, juce::sendNotificationSync);
     }
 
-    SessionPlayback::applyRange (player, loops[(size_t) index].span);
+    if (const auto applied = SessionPlayback::applyRange (player, loops[(size_t) index].span); applied.failed())
+    {
+        showNotice ("The loop \"" + loops[(size_t) index].name + "\" cannot be played: " + applied.getErrorMessage());
+        return;
+    }
+
     showRange();
 }
 

@@ -50,7 +50,9 @@ void MainContentComponent::showControls (const SoundSettings& sound)
     loopButton.setToggleState (sound.loop, juce::dontSendNotification);
 
     SessionPlayback::applySound (player, sound);
-    SessionPlayback::applyRange (player, sound.range);
+    if (const auto applied = SessionPlayback::applyRange (player, sound.range); applied.failed())
+        showNotice ("The session's play range cannot be used: " + applied.getErrorMessage());
+
     showRange();
 }
 
