@@ -1,6 +1,7 @@
 #include "DecodedStream.h"
 
 #include "FfmpegStream.h"
+#include "HeaderCheck.h"
 #include "NativeStreams.h"
 
 namespace
@@ -83,6 +84,10 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
     // An .ogg that is not Vorbis (Opus, as messaging apps send it) is FFmpeg's.
     if (file.hasFileExtension (".ogg"))
         return FfmpegStream::open (input->createStream());
+
+    // Headers the framework's readers would divide or allocate by are checked first.
+    if (auto header = input->createStream(); header == nullptr || ! HeaderCheck::isPlausible (*header))
+        return nullptr;
 
     // As the format manager chooses for a file: the formats that take its extension, in turn.
     std::unique_ptr<juce::AudioFormatReader> reader;
