@@ -2,52 +2,57 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace
 {
-// "Loop 1", "Loop 2", ...: the first such name that none of the items carries. One pass over the
-// names marks the numbers in use, so adding n loops one by one costs n^2 steps, not n^3.
+// The smallest n >= first for which no item is named prefix + n + suffix (n as juce::String
+// writes it: "Loop 01" does not take 1). One pass over the names, without copying them: adding n
+// items one by one costs n^2 short comparisons. (A set of the names built for each item made
+// 2,000 named alike take half a second, a rescan for each number made 1,000 unnamed take 8.7 s.)
 template <typename Item>
-juce::String firstFreeName (const std::vector<Item>& items, const juce::String& stem)
+int firstFreeNumber (const std::vector<Item>& items, const juce::String& prefix, const juce::String& suffix, int first)
 {
-    const auto prefix = stem + " ";
-    std::vector<bool> taken (items.size() + 1, false);
+    std::vector<bool> taken (items.size() + 1, false); // first ... first + size: one is free
+    const auto affixes = prefix.length() + suffix.length();
 
     for (const auto& item : items)
     {
-        if (! item.name.startsWith (prefix))
+        const auto& name = item.name;
+
+        if (name.length() <= affixes || ! name.startsWith (prefix) || ! name.endsWith (suffix))
             continue;
 
-        const auto digits = item.name.substring (prefix.length());
+        const auto digits = name.substring (prefix.length(), name.length() - suffix.length());
 
-        // Only the name "Loop n" itself, as written here, takes n ("Loop 01" does not take 1).
-        if (digits.isEmpty() || digits.length() > 9 || digits[0] == '0' || ! digits.containsOnly ("0123456789"))
+        if (digits.length() > 9 || digits[0] == '0' || ! digits.containsOnly ("0123456789"))
             continue;
 
-        if (const auto n = (size_t) digits.getLargeIntValue(); n <= items.size())
-            taken[n - 1] = true;
+        if (const auto n = digits.getLargeIntValue() - first; n >= 0 && n < (juce::int64) taken.size())
+            taken[(size_t) n] = true;
     }
 
-    const auto firstFree = std::find (taken.begin(), taken.end(), false) - taken.begin();
-    return prefix + juce::String ((int) firstFree + 1);
+    return first + (int) (std::find (taken.begin(), taken.end(), false) - taken.begin());
 }
 
-// `name`, or "name (2)", "name (3)"... when an item has it already.
+// "Loop 1", "Loop 2", ...: the first such name that none of the items carries.
+template <typename Item>
+juce::String firstFreeName (const std::vector<Item>& items, const juce::String& stem)
+{
+    return stem + " " + juce::String (firstFreeNumber (items, stem + " ", {}, 1));
+}
+
+// `name`, or "name (2)", "name (3)"... when an item has it already, the name cut so that the
+// whole stays within Session::longestName characters.
 template <typename Item>
 juce::String unusedName (const std::vector<Item>& items, const juce::String& name)
 {
-    std::set<juce::String> names;
-
-    for (const auto& item : items)
-        names.insert (item.name);
-
-    if (names.count (name) == 0)
+    if (std::none_of (items.begin(), items.end(), [&] (const Item& item) { return item.name == name; }))
         return name;
 
-    for (size_t n = 2;; ++n)
-        if (const auto numbered = name + " (" + juce::String (n) + ")"; names.count (numbered) == 0)
-            return numbered;
+    // Room for " (n)" with as many digits as the largest n that can be needed.
+    const auto room = Session::longestName - 3 - juce::String ((int) items.size() + 2).length();
+    const auto stem = name.length() > room ? name.substring (0, room).trimEnd() : name;
+    return stem + " (" + juce::String (firstFreeNumber (items, stem + " (", ")", 2)) + ")";
 }
 
 template <typename Item>

@@ -130,6 +130,21 @@ TEST (SessionText, NamesStayUniqueAndTheRenameIsSaid)
         << result.notice;
 }
 
+// A name as long as names may be, given twice: the number that tells the second apart is not
+// added past the longest name (it was, to 204 characters), the name is cut to make room.
+TEST (SessionText, ANumberedNameStaysWithinTheLongestName)
+{
+    const auto longest = juce::String::repeatedString ("x", Session::longestName);
+    const auto result = checked (session (R"("loops": [)" + loopNamed ("\"" + longest + "\"") + ","
+                                          + loopNamed ("\"" + longest + "\"", 1.0) + "]"));
+
+    ASSERT_TRUE (result.session.has_value());
+    const auto& loops = result.session->loops;
+    ASSERT_EQ (loops.size(), 2u);
+    EXPECT_EQ (loops[0].name, longest);
+    EXPECT_EQ (loops[1].name, longest.substring (0, Session::longestName - 4) + " (2)");
+}
+
 TEST (SessionText, ValuesOfTheWrongTypeAreNamed)
 {
     const auto reading = SessionFile::fromText (
