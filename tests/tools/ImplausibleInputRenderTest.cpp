@@ -4,6 +4,7 @@
 // said "0 MB").
 #include "helpers/ProcessRun.h"
 #include "helpers/TempFolder.h"
+#include "helpers/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,6 @@
 
 namespace
 {
-juce::File writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& samples)
-{
-    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), 44100.0, (unsigned int) samples.getNumChannels(), 32, {}, 0));
-
-    if (writer == nullptr)
-        return {};
-
-    stream.release();
-    writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
-    return file;
-}
-
 float peakOf (const juce::File& file)
 {
     juce::WavAudioFormat wav;
@@ -52,7 +39,8 @@ TEST (ImplausibleInputRender, SamplesFarBeyondFullScaleAreHeldAndSaidOnce)
     for (int i = 20000; i < 20100; ++i)
         samples.setSample (0, i, samples.getSample (0, i) * 100000.0f); // damage: +94 dBFS
 
-    const auto input = writeFloatWav (temp / "damaged.wav", samples);
+    const auto input = temp / "damaged.wav";
+    ASSERT_TRUE (WavFiles::write (input, samples, 44100.0, 32));
     const auto output = temp / "out.wav";
     const auto run = ProcessRun::run (
         { VELMAR_RENDER_PATH, input.getFullPathName(), output.getFullPathName(), "--float" });
