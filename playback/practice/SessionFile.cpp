@@ -189,6 +189,24 @@ juce::String nameIn (const juce::var& object, const juce::String& phrase, juce::
     return name;
 }
 
+// The object under `key`; null when there is none, or when the value is not an object (then named
+// in `leftOut` as `phrase`).
+const juce::var* objectAt (const juce::var& root, const char* key, const juce::String& phrase, juce::StringArray& leftOut)
+{
+    if (! root.hasProperty (key))
+        return nullptr;
+
+    const auto& object = root[key];
+
+    if (! object.isObject())
+    {
+        leftOut.add (phrase);
+        return nullptr;
+    }
+
+    return &object;
+}
+
 // Takes one member of an object when present: into `target` when usable, else names it.
 class Fields
 {
@@ -248,18 +266,13 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto& configuration = root[configurationNames[c]];
+        const auto* configuration = objectAt (root, configurationNames[c],
+                                              juce::String ("configuration ") + configurationNames[c], leftOut);
 
-        if (! root.hasProperty (configurationNames[c]))
+        if (configuration == nullptr)
             continue;
 
-        if (! configuration.isObject())
-        {
-            leftOut.add (juce::String ("configuration ") + configurationNames[c]);
-            continue;
-        }
-
-        Fields shifts (configuration, leftOut);
+        Fields shifts (*configuration, leftOut);
         const auto name = juce::String (configurationNames[c]);
         shifts.number ("pitch", "the pitch of " + name, VelmarLimits::lowestSemitones, VelmarLimits::highestSemitones,
                        sound.pitch[(size_t) c]);
@@ -288,19 +301,13 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
 
 void readTrainer (const juce::var& root, TrainerSettings& trainer, juce::StringArray& leftOut)
 {
-    if (! root.hasProperty ("trainer"))
-        return;
+    const auto* object = objectAt (root, "trainer", "the trainer", leftOut);
 
-    const auto& object = root["trainer"];
-
-    if (! object.isObject())
-    {
-        leftOut.add ("the trainer");
+    if (object == nullptr)
         return;
-    }
 
     using T = TrainerSettings;
-    Fields fields (object, leftOut);
+    Fields fields (*object, leftOut);
     fields.number ("start", "the trainer's start speed", T::slowestPercent, T::fastestPercent, trainer.startPercent);
     fields.number ("target", "the trainer's target speed", T::slowestPercent, T::fastestPercent, trainer.targetPercent);
     fields.number ("step", "the trainer's step", T::smallestStep, T::largestStep, trainer.stepPercent);
@@ -375,17 +382,12 @@ void readMarkers (const juce::var& root, Session& session, SessionFile::Reading&
 
 void readSource (const juce::var& root, SessionSource& source, juce::StringArray& leftOut)
 {
-    if (! root.hasProperty ("file"))
+    const auto* object = objectAt (root, "file", "the file it was made for", leftOut);
+
+    if (object == nullptr)
         return;
 
-    const auto& file = root["file"];
-
-    if (! file.isObject())
-    {
-        leftOut.add ("the file it was made for");
-        return;
-    }
-
+    const auto& file = *object;
     source.fileName = nameIn (file, "the name of the file it was made for", leftOut);
 
     if (file.hasProperty ("fingerprint"))
