@@ -62,11 +62,11 @@ bool installFilter (int inputDescriptor)
     // Memory, time, closing and ending, including the way abort() ends a process, so that a
     // crash still reads as a crash. The C library's qsort asks sysinfo how much memory the
     // machine has (the Ogg Vorbis codec sorts its codebooks with it).
-    for (const auto call : { SCMP_SYS (brk), SCMP_SYS (mmap), SCMP_SYS (munmap), SCMP_SYS (mremap),
-                             SCMP_SYS (madvise), SCMP_SYS (mprotect), SCMP_SYS (futex), SCMP_SYS (close),
-                             SCMP_SYS (clock_gettime), SCMP_SYS (gettimeofday), SCMP_SYS (sched_yield),
-                             SCMP_SYS (sysinfo), SCMP_SYS (rt_sigreturn), SCMP_SYS (rt_sigprocmask),
-                             SCMP_SYS (getpid), SCMP_SYS (gettid), SCMP_SYS (exit), SCMP_SYS (exit_group) })
+    for (const auto call :
+         { SCMP_SYS (brk), SCMP_SYS (mmap), SCMP_SYS (munmap), SCMP_SYS (mremap), SCMP_SYS (madvise),
+           SCMP_SYS (mprotect), SCMP_SYS (futex), SCMP_SYS (close), SCMP_SYS (clock_gettime), SCMP_SYS (gettimeofday),
+           SCMP_SYS (sched_yield), SCMP_SYS (sysinfo), SCMP_SYS (rt_sigreturn), SCMP_SYS (rt_sigprocmask),
+           SCMP_SYS (getpid), SCMP_SYS (gettid), SCMP_SYS (exit), SCMP_SYS (exit_group) })
         allow (call);
 
     allowOn (SCMP_SYS (tgkill), SCMP_A0 (SCMP_CMP_EQ, (scmp_datum_t) getpid()));
