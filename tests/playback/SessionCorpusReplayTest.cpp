@@ -11,12 +11,7 @@ namespace
 {
 TEST (FuzzCorpus, EverySessionInputIsReadOrRefusedAndRoundTrips)
 {
-    const auto inputs = readFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/session");
-
-    for (const auto& input : inputs)
-        EXPECT_EQ (runSessionFuzzInput (input.bytes.data(), input.bytes.size()), "") << input.name;
-
     // The hand-made seeds alone are eight; fewer means a broken path.
-    EXPECT_GE (inputs.size(), 8u);
+    EXPECT_GE (replayFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/session", runSessionFuzzInput), 8u);
 }
 } // namespace
