@@ -223,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P (
         StoredCase { "AnotherFilesSession",
                      R"({ "velmar": "session", "file": { "name": "other.wav", "fingerprint": "1-2-3" }, "speed": "slow",
                           "loops": [ { "name": "In", "start": 0.5, "end": 1 } ] })",
-                     "The saved session of song.wav: made for other.wav; left out the speed", 1 }),
+                     "The saved session of song.wav: made for other.wav; left out the speed", 1 },
+        // A millionth of a second: it was taken as another range (the render of it played the
+        // whole rest of the file).
+        StoredCase { "ARangeThatHoldsNoSample", R"({ "velmar": "session", "range": { "start": 1, "end": 1.000001 } })",
+                     "The session's play range cannot be used: the range 1.000000 to 1.000001 s holds no sample", 0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
