@@ -321,6 +321,8 @@ void MainContentComponent::showSound (const SoundSettings& sound)
     speed.showSpeedPercent (sound.speedPercent);
     transport.showLooping (sound.loop);
     SessionPlayback::applySound (player, sound);
-    SessionPlayback::applyRange (player, sound.range);
+    if (const auto applied = SessionPlayback::applyRange (player, sound.range); applied.failed())
+        overview.getOverlay().showNotice ("The session's play range cannot be used: " + applied.getErrorMessage());
+
     overview.showRange();
 }

@@ -19,7 +19,8 @@ PracticeBar::PracticeBar (PanelContext panelContext, OverviewPanel& overviewPane
       player (context.player),
       overview (overviewPanel),
       controls (std::move (soundControls)),
-      sessions (settingsFolder, context.properties, controls.capture, [this] { sessionEdited(); }),
+      sessions (
+          settingsFolder, context.properties, controls.capture, [this] { sessionEdited(); }, context.showNotice),
       exchange (sessions, player, context.properties, controls.show, context.showNotice)
 {
     std::vector<CommandSpec> commands {
@@ -121,6 +122,12 @@ void PracticeBar::addLoop()
         return;
     }
 
+    if (sessions.get().loops.size() >= Session::mostLoops)
+    {
+        context.showNotice ("A session holds at most " + juce::String ((int) Session::mostLoops) + " loops");
+        return;
+    }
+
     editSession ("add loop", [&] (Session& session) { session.addLoop (span); });
 }
 
@@ -140,8 +147,17 @@ void PracticeBar::playLoop (int index)
 
     const auto rate = player.getWaveSampleRate();
     const auto& span = loops[(size_t) index].span;
+    const auto start = SessionPlayback::sampleAt (span.start, rate), end = SessionPlayback::sampleAt (span.end, rate);
+
+    if (juce::jmin (end, player.getLength()) <= juce::jlimit ((juce::int64) 0, player.getLength(), start))
+    {
+        context.showNotice ("The loop \"" + loops[(size_t) index].name + "\" cannot be played: it holds no sample at "
+                            + juce::String (rate, 0) + " Hz");
+        return;
+    }
+
     context.history.beginGesture();
-    overview.setRange (SessionPlayback::sampleAt (span.start, rate), SessionPlayback::sampleAt (span.end, rate));
+    overview.setRange (start, end);
 }
 
 void PracticeBar::stepLoop (int direction)
@@ -172,6 +188,12 @@ void PracticeBar::addMarker()
 {
     if (! player.hasWave())
         return;
+
+    if (sessions.get().markers.size() >= Session::mostMarkers)
+    {
+        context.showNotice ("A session holds at most " + juce::String ((int) Session::mostMarkers) + " markers");
+        return;
+    }
 
     // Stopped, the needle stands at the range start.
     const auto sample = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();

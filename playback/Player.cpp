@@ -1,8 +1,10 @@
 #include "Player.h"
 
+#include "ReadableFormats.h"
+
 Player::Player()
 {
-    formatManager.registerBasicFormats();
+    ReadableFormats::registerAll (formatManager);
 
     // Tools without a message loop have nobody to tell.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -94,6 +96,9 @@ void Player::install (PreparedWave& prepared, const juce::File& file)
     if (! prepared.decoderFiltered && ! std::exchange (toldDecoderUnfiltered, true))
         listeners.call ([&] (Listener& l) { l.loadNoticed (file, unfilteredDecoderNotice); });
     reportTransport();
+
+    if (prepared.samplesHeld)
+        listeners.call ([&] (Listener& l) { l.loadNoticed (file, samplesHeldNotice); });
 }
 
 void Player::setOutputSampleRate (double sampleRate)
@@ -324,7 +329,8 @@ void Player::stopStream()
 
     const auto lost = recorder.close();
     const auto file = std::exchange (streamFile, {});
-    listeners.call ([&] (Listener& l) { l.streamClosed (file, lost); });
+    const auto written = recorder.getResult();
+    listeners.call ([&] (Listener& l) { l.streamClosed (file, lost, written); });
 }
 
 //==============================================================================
@@ -506,7 +512,13 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         ramp.fadeInIfDue (block);
     }
 
-    // The stream takes what is heard, fades included.
+    // A device takes nothing beyond full scale (a loud file shifted in pitch can pass it); the
+    // stream takes what is heard, fades included.
+    for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clip (block.buffer->getWritePointer (channel, block.startSample),
+                                           block.buffer->getReadPointer (channel, block.startSample), -1.0f, 1.0f,
+                                           block.numSamples);
+
     recorder.write (block);
     return true;
 }
@@ -585,4 +597,8 @@ void Player::handleAsyncUpdate()
         finishLoading();
 
     applyNewOutputRate();
+
+    // The disk refused the stream's writes: it stopped taking blocks; closing it says why.
+    if (recorder.hasFailed())
+        stopStream();
 }

@@ -58,8 +58,12 @@ public:
         virtual void renderFinished (const juce::File& /*file*/, const juce::Result& /*result*/) {}
 
         // A live stream was closed; lostSamples counts samples per channel that a disk slower
-        // than the audio could not take.
-        virtual void streamClosed (const juce::File& /*file*/, juce::int64 /*lostSamples*/) {}
+        // than the audio could not take; `written` says why the file ends early when a write
+        // failed (the disk is full): the stream stopped itself then, keeping a valid file.
+        virtual void streamClosed (const juce::File& /*file*/, juce::int64 /*lostSamples*/,
+                                   const juce::Result& /*written*/)
+        {
+        }
 
         // The speed trainer began a pass (at the loop's wrap), a count-in or a gap. Reported
         // within a few milliseconds of the audio.
@@ -71,6 +75,8 @@ public:
 
     static constexpr const char* unfilteredDecoderNotice =
         "This system refused Velmar's decoder its system call filter: files are decoded with its other limits alone";
+    static constexpr const char* samplesHeldNotice =
+        "The file holds samples far beyond full scale (damaged data); they are held at +36 dBFS";
 
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
@@ -238,7 +244,7 @@ private:
 
     juce::AudioFormatManager formatManager;
     WaveToVelmar adapter;
-    StreamRecorder recorder;
+    StreamRecorder recorder { [this] { triggerAsyncUpdate(); } };
     juce::File streamFile;
     DecoderOptions decoder = DecoderOptions::standard();
     std::unique_ptr<WaveLoader> loader;

@@ -7,16 +7,24 @@
 
 namespace
 {
-void boundSamples (float* const* channels, int numChannels, int numSamples)
+static_assert (plausibleMagnitude <= VelmarLimits::maxInputMagnitude, "the engine's arithmetic must be safe there");
+
+// Returns whether any finite sample was held.
+bool boundSamples (float* const* channels, int numChannels, int numSamples)
 {
-    constexpr auto bound = VelmarLimits::maxInputMagnitude;
+    constexpr auto bound = plausibleMagnitude;
+    bool held = false;
 
     for (int channel = 0; channel < numChannels; ++channel)
         for (int i = 0; i < numSamples; ++i)
         {
             auto& sample = channels[channel][i];
-            sample = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
+            const auto bounded = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
+            held = held || (bounded != sample && std::isfinite (sample));
+            sample = bounded;
         }
+
+    return held;
 }
 
 // The interpolator overshoots between samples, so what it makes from samples held at the bound
@@ -104,7 +112,7 @@ juce::Result ResampledStream::pushChunk (int count, Wave& wave)
     for (int channel = 0; channel < stream.numChannels; ++channel)
         channels[(size_t) channel] = chunk.getWritePointer (channel, skipped);
 
-    boundSamples (channels.data(), stream.numChannels, count - skipped);
+    held = boundSamples (channels.data(), stream.numChannels, count - skipped) || held;
 
     const auto before = wave.getNumSamples();
 

@@ -10,11 +10,15 @@
 // could jump to where the resampler needs its input begins there, one that decodes front to back
 // is read and discarded up to it.
 //
-// Samples that are not finite numbers become silence and finite ones beyond the bound the
-// engine's arithmetic is safe within are held at it, before and after resampling, so that one
-// damaged sample can neither silence nor blast the rest of the playback.
+// Samples that are not finite numbers become silence and finite ones beyond plausibleMagnitude
+// (real files, float ones included, stay near full scale) are held there, before and after
+// resampling, so that one damaged sample can neither silence nor blast the rest of the playback.
 //
 // Not thread-safe: one loading or rendering thread reads it.
+
+// +36 dBFS: far beyond any real recording, far within what the engine computes safely.
+inline constexpr float plausibleMagnitude = 64.0f;
+
 class ResampledStream
 {
 public:
@@ -43,6 +47,9 @@ public:
     juce::int64 getInputLength() const noexcept { return inputPosition; }
     juce::int64 getOutputLength() const noexcept { return resampler.getOutputLength(); }
 
+    // Whether any finite sample read so far lay beyond plausibleMagnitude and was held there.
+    bool heldSamples() const noexcept { return held; }
+
 private:
     juce::Result pushChunk (int count, Wave& wave);
 
@@ -53,4 +60,5 @@ private:
     juce::AudioBuffer<float> chunk;
     juce::int64 inputPosition = 0; // the file's frame the next read begins with
     bool ended = false;
+    bool held = false;
 };

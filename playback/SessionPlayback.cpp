@@ -21,16 +21,26 @@ double waveSeconds (const Player& player) noexcept
     return secondsAt (player.getLength(), player.getWaveSampleRate());
 }
 
-void applyRange (Player& player, const std::optional<TimeSpan>& span)
+juce::Result applyRange (Player& player, const std::optional<TimeSpan>& span)
 {
     const auto rate = player.getWaveSampleRate();
     const auto length = player.getLength();
 
-    if (span)
-        player.setPlayRange (juce::jlimit ((juce::int64) 0, length, sampleAt (span->start, rate)),
-                             juce::jlimit ((juce::int64) 0, length, sampleAt (span->end, rate)));
-    else
+    if (! span)
+    {
         player.setPlayRange (0, length);
+        return juce::Result::ok();
+    }
+
+    const auto start = juce::jlimit ((juce::int64) 0, length, sampleAt (span->start, rate));
+    const auto end = juce::jlimit ((juce::int64) 0, length, sampleAt (span->end, rate));
+
+    if (start >= end)
+        return juce::Result::fail ("the range " + juce::String (span->start, 6) + " to " + juce::String (span->end, 6)
+                                   + " s holds no sample at " + juce::String (rate, 0) + " Hz");
+
+    player.setPlayRange (start, end);
+    return juce::Result::ok();
 }
 
 void applySound (Player& player, const SoundSettings& sound)

@@ -110,7 +110,7 @@ juce::Result checkDecodedFormat (const DecodedStream& stream, int maxChannels)
 }
 
 juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave,
-                         const ProgressMonitor& monitor)
+                         const ProgressMonitor& monitor, bool* samplesHeld)
 {
     if (const auto header = checkHeader (stream, outputRate, maxChannels); header.failed())
         return header;
@@ -127,6 +127,9 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
                                                                         ratio);
     const auto room = juce::jmin (estimate, stream.lengthIsExact ? (double) maxWaveSamples : (double) (1 << 24),
                                   memoryForOneWave() / bytesFor (numChannels, 1.0));
+
+    // What the whole wave needs, as far as the header tells, with what has been made so far.
+    const auto needed = [&] (double more) { return juce::jmax (estimate, (double) decoded.getNumSamples() + more); };
 
     if (! decoded.reserve ((int) room))
         return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytesFor (numChannels, room))
@@ -162,6 +165,9 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
 
     if (decoded.getNumSamples() < 1)
         return juce::Result::fail ("the file holds no audio");
+
+    if (samplesHeld != nullptr)
+        *samplesHeld = resampled.heldSamples();
 
     decoded.shrinkToFit();
     wave = std::move (decoded);

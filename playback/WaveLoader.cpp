@@ -69,7 +69,8 @@ juce::Result WaveLoader::prepare (DecodedStream& stream, std::optional<double> o
     if (const auto rateCheck = checkOutputRate (prepared.sampleRate); rateCheck.failed())
         return rateCheck;
 
-    if (const auto decoded = decodeWave (stream, prepared.sampleRate, VelmarLimits::maxChannels, prepared.wave, monitor);
+    if (const auto decoded = decodeWave (stream, prepared.sampleRate, VelmarLimits::maxChannels, prepared.wave, monitor,
+                                         &prepared.samplesHeld);
         decoded.failed())
         return decoded;
 

@@ -29,6 +29,7 @@ struct PreparedWave
     VelmarPtr engineA, engineB;
     double sampleRate = 0.0;     // the output rate the wave and the engines run at
     bool decoderFiltered = true; // false when the decoder ran without its system call filter
+    bool samplesHeld = false;    // samples beyond plausibleMagnitude were held there (damage)
 };
 
 // Whether the engines run at an output rate; on failure a reason fit to show the user.

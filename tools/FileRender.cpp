@@ -62,7 +62,9 @@ juce::Result applySessionRange (const RenderOptions& options, Player& player,
 
     if (options.loopName.isEmpty())
     {
-        SessionPlayback::applyRange (player, session.sound.range);
+        if (const auto applied = SessionPlayback::applyRange (player, session.sound.range); applied.failed())
+            return fail ("--session", "its play range: " + applied.getErrorMessage());
+
         return juce::Result::ok();
     }
 
@@ -72,7 +74,9 @@ juce::Result applySessionRange (const RenderOptions& options, Player& player,
     {
         if (loop.name == options.loopName)
         {
-            SessionPlayback::applyRange (player, loop.span);
+            if (const auto applied = SessionPlayback::applyRange (player, loop.span); applied.failed())
+                return fail ("--loop", "'" + loop.name + "': " + applied.getErrorMessage());
+
             return juce::Result::ok();
         }
 

@@ -7,6 +7,7 @@
 #include "DecodedStream.h"
 #include "DecoderConfinement.h"
 #include "DecoderProtocol.h"
+#include "ReadableFormats.h"
 
 #include <sys/prctl.h>
 
@@ -75,7 +76,7 @@ int decode (const juce::File& file, juce::int64 firstFrame)
     int openError = 0;
     const auto input = DecoderInput::open (file, openError);
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    ReadableFormats::registerAll (formats);
 
     const auto filtered = DecoderConfinement::confine (input != nullptr ? input->getDescriptor() : -1,
                                                        DecoderProtocol::cpuSecondsFor (input ? input->getSize() : 0));

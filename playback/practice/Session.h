@@ -68,17 +68,28 @@ struct Session
     // played at another rate can come out a fraction of a sample shorter.
     static constexpr double endTolerance = 0.001; // seconds
 
+    // What a person could make by hand; a session read with more keeps the first ones.
+    static constexpr size_t mostLoops = 1000, mostMarkers = 1000;
+    // Longer names are cut to this many characters.
+    static constexpr int longestName = 200;
+
     SessionSource source;
     SoundSettings sound;
     std::vector<SessionLoop> loops;
     std::vector<SessionMarker> markers;
     TrainerSettings trainer;
 
-    // Adds a loop and returns it; without a name it is called "Loop n", n the smallest number no
-    // loop uses yet.
-    const SessionLoop& addLoop (TimeSpan span, const juce::String& name = {});
-    // Adds a marker and returns it; without a name it is called "Marker n".
-    const SessionMarker& addMarker (double position, const juce::String& name = {});
+    // Adds a loop and returns it, or null when the session holds mostLoops already. Without a
+    // name it is called "Loop n", n the smallest number no loop uses yet; a name that another
+    // loop has becomes "name (2)", "name (3)"...: a loop's name always finds that loop alone.
+    const SessionLoop* addLoop (TimeSpan span, const juce::String& name = {});
+    // Adds a marker as addLoop adds a loop ("Marker n"; null beyond mostMarkers).
+    const SessionMarker* addMarker (double position, const juce::String& name = {});
+
+    // Renames a loop or marker as typed: trimmed, cut to longestName characters, numbered as
+    // addLoop numbers a name another one has. An empty name keeps the old one.
+    void renameLoop (size_t index, const juce::String& name);
+    void renameMarker (size_t index, const juce::String& name);
 
     // The index of the loop with exactly this span, if any.
     std::optional<size_t> findLoop (TimeSpan span) const;

@@ -9,6 +9,8 @@ class SessionStore
 {
 public:
     static constexpr const char* folderName = "Sessions";
+    // Appended to the name of a stored session that could not be read when it is set aside.
+    static constexpr const char* damagedSuffix = ".damaged";
 
     // `settingsFolder` is the folder that holds the program's settings; tests give their own.
     explicit SessionStore (const juce::File& settingsFolder);
@@ -16,7 +18,7 @@ public:
     juce::File fileFor (const juce::String& fingerprint) const;
 
     // The stored session of the file with this fingerprint; a failure when there is none or it
-    // cannot be read at all.
+    // cannot be read at all (then the file is renamed out of the way, and the failure says so).
     SessionFile::Reading load (const juce::String& fingerprint) const;
 
     // Stores the session under its source's fingerprint (replacing the previous one whole).

@@ -24,6 +24,9 @@ struct Reading
 
     // What was present but could not be taken, in short phrases ("the speed", "loop 3").
     juce::StringArray leftOut;
+
+    // Loops and markers whose name another one had already ("loop 3 to \"Verse (2)\"").
+    juce::StringArray renamed;
 };
 
 juce::String toText (const Session& session);
@@ -32,7 +35,7 @@ Reading fromText (const juce::String& text);
 // A missing or unreadable file reads as a failure.
 Reading read (const juce::File& file);
 
-// Writes through a temporary file beside the target that then replaces it, so that the target
-// is always either the old session or the whole new one.
+// Writes through a temporary file beside the target that then replaces it (FileReplacement), so
+// that the target is always either the old session or the whole new one, also on a full disk.
 juce::Result write (const juce::File& file, const Session& session);
 } // namespace SessionFile

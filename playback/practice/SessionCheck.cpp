@@ -1,16 +1,39 @@
 #include "SessionCheck.h"
 
+#include <algorithm>
+
 namespace
 {
-// "a", "a and b", "a, b and c".
+// A notice is one line on the window or the terminal: a few items are named, the rest counted,
+// and the line is cut where a reader stops reading.
+constexpr int mostItemsNamed = 6;
+constexpr int longestNotice = 400; // characters
+
+// "a", "a and b", "a, b and c", "a, b, ... f and 12 more".
 juce::String listed (const juce::StringArray& items)
 {
     if (items.size() <= 1)
         return items.joinIntoString ({});
 
-    juce::StringArray allButLast (items);
-    allButLast.remove (allButLast.size() - 1);
-    return allButLast.joinIntoString (", ") + " and " + items[items.size() - 1];
+    juce::StringArray named;
+
+    for (int i = 0; i < std::min (items.size(), mostItemsNamed); ++i)
+        named.add (items[i]);
+
+    const auto more = items.size() - named.size();
+    const auto last = more > 0 ? juce::String (more) + " more" : named[named.size() - 1];
+
+    if (more == 0)
+        named.remove (named.size() - 1);
+
+    return named.joinIntoString (", ") + " and " + last;
+}
+
+juce::String oneLine (const juce::String& notice)
+{
+    return notice.length() <= longestNotice
+               ? notice
+               : notice.substring (0, longestNotice - 1).trimEnd() + juce::String::fromUTF8 ("\u2026");
 }
 
 juce::String counted (int count, const juce::String& singular)
@@ -26,7 +49,7 @@ CheckedSession checkSession (SessionFile::Reading reading, const juce::String& d
 
     if (! reading.session)
     {
-        checked.notice = description + " could not be read (" + reading.failure + ")";
+        checked.notice = oneLine (description + " could not be read (" + reading.failure + ")");
         return checked;
     }
 
@@ -54,8 +77,11 @@ CheckedSession checkSession (SessionFile::Reading reading, const juce::String& d
     if (! leftOut.isEmpty())
         remarks.add ("left out " + listed (leftOut));
 
+    if (! reading.renamed.isEmpty())
+        remarks.add ("renamed " + listed (reading.renamed) + ", as names are kept unique");
+
     if (! remarks.isEmpty())
-        checked.notice = description + ": " + remarks.joinIntoString ("; ");
+        checked.notice = oneLine (description + ": " + remarks.joinIntoString ("; "));
 
     session.source = loaded;
     checked.session = std::move (session);

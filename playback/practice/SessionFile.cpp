@@ -1,10 +1,14 @@
 #include "SessionFile.h"
 
+#include "FileReplacement.h"
+#include "JsonReader.h"
 #include "SpeedScale.h"
 #include "Velmar.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -20,6 +24,9 @@ constexpr int valueDecimals = 4;
 
 const char* const configurationNames[] = { "A", "B" };
 
+// A session holds at most 2,000 loops and markers with names of 200 characters: under 1 MB.
+constexpr juce::int64 largestFile = 4 * 1024 * 1024;
+
 //==============================================================================
 // Writing: a fixed layout, indented, one value per line, in the order the README lists them.
 
@@ -34,23 +41,36 @@ juce::String number (double value, int decimals)
 }
 
 // JSON string syntax; characters beyond ASCII stay as they are (UTF-8), so names read naturally.
+// Built in a std::string, which grows geometrically: the framework's String grows by what each
+// append needs, which made a long name cost its length squared.
 juce::String quoted (const juce::String& text)
 {
-    juce::String result ("\"");
+    std::string result ("\"");
+    result.reserve (text.getNumBytesAsUTF8() + 2);
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = (unsigned char) *p;
 
         if (c == '"' || c == '\\')
-            result << '\\' << juce::String::charToString (c);
+        {
+            result += '\\';
+            result += (char) c;
+        }
         else if (c < 0x20)
-            result << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+        {
+            char escaped[8];
+            std::snprintf (escaped, sizeof (escaped), "\\u%04x", c);
+            result += escaped;
+        }
         else
-            result << juce::String::charToString (c);
+        {
+            result += (char) c;
+        }
     }
 
-    return result + "\"";
+    result += '"';
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
 }
 
 juce::String flag (bool value)
@@ -106,10 +126,25 @@ std::optional<bool> asFlag (const juce::var& value)
     return value.isBool() ? std::optional<bool> ((bool) value) : std::nullopt;
 }
 
+// A time in seconds as it is written (to the microsecond), so that what is read is what the next
+// store keeps: two times that differ by less than the writing resolves would otherwise make a
+// span that the next reading finds empty.
+std::optional<double> secondsAsWritten (const juce::var& value)
+{
+    const auto number = numberWithin (value, 0.0, std::numeric_limits<double>::max());
+
+    if (! number)
+        return {};
+
+    // Beyond 1e12 s (30,000 years) the microseconds are below a double's resolution anyway.
+    constexpr double perSecond = 1e6, roundedBelow = 1e12;
+    return *number < roundedBelow ? std::round (*number * perSecond) / perSecond : *number;
+}
+
 std::optional<TimeSpan> asSpan (const juce::var& value, const char* startKey, const char* endKey)
 {
-    const auto start = numberWithin (value[startKey], 0.0, std::numeric_limits<double>::max());
-    const auto end = asNumber (value[endKey]);
+    const auto start = secondsAsWritten (value[startKey]);
+    const auto end = secondsAsWritten (value[endKey]);
 
     if (! start || ! end || *end <= *start)
         return {};
@@ -117,9 +152,59 @@ std::optional<TimeSpan> asSpan (const juce::var& value, const char* startKey, co
     return TimeSpan { *start, *end };
 }
 
-juce::String nameOf (const juce::var& item)
+// C0 and C1 controls and DEL: escapes and line breaks that would reach a terminal or a one-line
+// notice raw.
+bool holdsControlCharacters (const juce::String& text)
 {
-    return item["name"].isString() ? item["name"].toString().trim() : juce::String();
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c < 0x20 || (c >= 0x7f && c < 0xa0))
+            return true;
+
+    return false;
+}
+
+// A name from the text, trimmed and at most Session::longestName characters; empty when there
+// is none or it is unusable (which is named as `phrase`).
+juce::String nameIn (const juce::var& object, const juce::String& phrase, juce::StringArray& leftOut)
+{
+    if (! object.hasProperty ("name"))
+        return {};
+
+    const auto& value = object["name"];
+
+    if (! value.isString() || holdsControlCharacters (value.toString()))
+    {
+        leftOut.add (phrase + (value.isString() ? " (it holds control characters)" : ""));
+        return {};
+    }
+
+    auto name = value.toString().trim();
+
+    if (name.length() > Session::longestName)
+    {
+        leftOut.add (phrase + " past " + juce::String (Session::longestName) + " characters");
+        name = name.substring (0, Session::longestName).trimEnd();
+    }
+
+    return name;
+}
+
+// The object under `key`; null when there is none, or when the value is not an object (then named
+// in `leftOut` as `phrase`).
+const juce::var* objectAt (const juce::var& root, const char* key, const juce::String& phrase, juce::StringArray& leftOut)
+{
+    if (! root.hasProperty (key))
+        return nullptr;
+
+    const auto& object = root[key];
+
+    if (! object.isObject())
+    {
+        leftOut.add (phrase);
+        return nullptr;
+    }
+
+    return &object;
 }
 
 // Takes one member of an object when present: into `target` when usable, else names it.
@@ -181,18 +266,13 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto& configuration = root[configurationNames[c]];
+        const auto* configuration = objectAt (root, configurationNames[c],
+                                              juce::String ("configuration ") + configurationNames[c], leftOut);
 
-        if (! root.hasProperty (configurationNames[c]))
+        if (configuration == nullptr)
             continue;
 
-        if (! configuration.isObject())
-        {
-            leftOut.add (juce::String ("configuration ") + configurationNames[c]);
-            continue;
-        }
-
-        Fields shifts (configuration, leftOut);
+        Fields shifts (*configuration, leftOut);
         const auto name = juce::String (configurationNames[c]);
         shifts.number ("pitch", "the pitch of " + name, VelmarLimits::lowestSemitones, VelmarLimits::highestSemitones,
                        sound.pitch[(size_t) c]);
@@ -221,19 +301,13 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
 
 void readTrainer (const juce::var& root, TrainerSettings& trainer, juce::StringArray& leftOut)
 {
-    if (! root.hasProperty ("trainer"))
-        return;
+    const auto* object = objectAt (root, "trainer", "the trainer", leftOut);
 
-    const auto& object = root["trainer"];
-
-    if (! object.isObject())
-    {
-        leftOut.add ("the trainer");
+    if (object == nullptr)
         return;
-    }
 
     using T = TrainerSettings;
-    Fields fields (object, leftOut);
+    Fields fields (*object, leftOut);
     fields.number ("start", "the trainer's start speed", T::slowestPercent, T::fastestPercent, trainer.startPercent);
     fields.number ("target", "the trainer's target speed", T::slowestPercent, T::fastestPercent, trainer.targetPercent);
     fields.number ("step", "the trainer's step", T::smallestStep, T::largestStep, trainer.stepPercent);
@@ -245,12 +319,13 @@ void readTrainer (const juce::var& root, TrainerSettings& trainer, juce::StringA
 }
 
 // Loops and markers are lists; an item that cannot be used is left out alone, named by its
-// place in the list. An item without a name gets the next default one.
-template <typename Place>
-void readNamedList (const juce::var& root, const char* key, const juce::String& itemWord,
+// place in the list. An item without a name gets the next default one, one whose name is taken
+// is renamed, and items beyond what a session holds are counted and left out.
+template <typename Item, typename Place>
+void readNamedList (const juce::var& root, const char* key, const juce::String& itemWord, size_t most,
                     const std::function<std::optional<Place> (const juce::var&)>& placeOf,
-                    const std::function<void (const juce::String& name, const Place& place)>& add,
-                    juce::StringArray& leftOut)
+                    const std::function<const Item*(const juce::String& name, const Place& place)>& add,
+                    SessionFile::Reading& reading)
 {
     if (! root.hasProperty (key))
         return;
@@ -259,34 +334,69 @@ void readNamedList (const juce::var& root, const char* key, const juce::String& 
 
     if (items == nullptr)
     {
-        leftOut.add ("the " + juce::String (key));
+        reading.leftOut.add ("the " + juce::String (key));
         return;
     }
+
+    int beyond = 0;
 
     for (int i = 0; i < items->size(); ++i)
     {
         const auto& item = items->getReference (i);
+        const auto phrase = itemWord + " " + juce::String (i + 1);
+        const auto place = placeOf (item);
 
-        if (const auto place = placeOf (item))
-            add (nameOf (item), *place);
-        else
-            leftOut.add (itemWord + " " + juce::String (i + 1));
+        if (! place)
+        {
+            reading.leftOut.add (phrase);
+            continue;
+        }
+
+        const auto name = nameIn (item, "the name of " + phrase, reading.leftOut);
+
+        if (const auto* added = add (name, *place); added == nullptr)
+            ++beyond;
+        else if (name.isNotEmpty() && added->name != name)
+            reading.renamed.add (phrase + " to \"" + added->name + "\"");
     }
+
+    if (beyond > 0)
+        reading.leftOut.add (juce::String (beyond) + " " + itemWord + (beyond == 1 ? "" : "s") + " beyond the "
+                             + juce::String ((int) most) + " a session holds");
 }
 
-void readLoops (const juce::var& root, Session& session, juce::StringArray& leftOut)
+void readLoops (const juce::var& root, Session& session, SessionFile::Reading& reading)
 {
-    readNamedList<TimeSpan> (
-        root, "loops", "loop", [] (const juce::var& item) { return asSpan (item, "start", "end"); },
-        [&] (const juce::String& name, const TimeSpan& span) { session.addLoop (span, name); }, leftOut);
+    readNamedList<SessionLoop, TimeSpan> (
+        root, "loops", "loop", Session::mostLoops, [] (const juce::var& item) { return asSpan (item, "start", "end"); },
+        [&] (const juce::String& name, const TimeSpan& span) { return session.addLoop (span, name); }, reading);
 }
 
-void readMarkers (const juce::var& root, Session& session, juce::StringArray& leftOut)
+void readMarkers (const juce::var& root, Session& session, SessionFile::Reading& reading)
 {
-    readNamedList<double> (
-        root, "markers", "marker",
-        [] (const juce::var& item) { return numberWithin (item["at"], 0.0, std::numeric_limits<double>::max()); },
-        [&] (const juce::String& name, const double& position) { session.addMarker (position, name); }, leftOut);
+    readNamedList<SessionMarker, double> (
+        root, "markers", "marker", Session::mostMarkers,
+        [] (const juce::var& item) { return secondsAsWritten (item["at"]); },
+        [&] (const juce::String& name, const double& position) { return session.addMarker (position, name); }, reading);
+}
+
+void readSource (const juce::var& root, SessionSource& source, juce::StringArray& leftOut)
+{
+    const auto* object = objectAt (root, "file", "the file it was made for", leftOut);
+
+    if (object == nullptr)
+        return;
+
+    const auto& file = *object;
+    source.fileName = nameIn (file, "the name of the file it was made for", leftOut);
+
+    if (file.hasProperty ("fingerprint"))
+    {
+        if (file["fingerprint"].isString() && ! holdsControlCharacters (file["fingerprint"].toString()))
+            source.fingerprint = file["fingerprint"].toString();
+        else
+            leftOut.add ("the fingerprint of the file it was made for");
+    }
 }
 } // namespace
 
@@ -354,7 +464,7 @@ Reading fromText (const juce::String& text)
     Reading reading;
     juce::var root;
 
-    if (const auto parsed = juce::JSON::parse (text, root); parsed.failed())
+    if (const auto parsed = JsonReader::parse (text, root); parsed.failed())
     {
         // A session's text begins with its brace; anything else was never one.
         reading.failure = text.trimStart().startsWithChar ('{') ? "it is damaged: " + parsed.getErrorMessage()
@@ -369,13 +479,10 @@ Reading fromText (const juce::String& text)
     }
 
     Session session;
-    const auto& file = root["file"];
-    session.source.fileName = file["name"].isString() ? file["name"].toString() : juce::String();
-    session.source.fingerprint = file["fingerprint"].isString() ? file["fingerprint"].toString() : juce::String();
-
+    readSource (root, session.source, reading.leftOut);
     readSound (root, session.sound, reading.leftOut);
-    readLoops (root, session, reading.leftOut);
-    readMarkers (root, session, reading.leftOut);
+    readLoops (root, session, reading);
+    readMarkers (root, session, reading);
     readTrainer (root, session.trainer, reading.leftOut);
 
     reading.session = std::move (session);
@@ -389,6 +496,13 @@ Reading read (const juce::File& file)
         Reading missing;
         missing.failure = "the file is not there";
         return missing;
+    }
+
+    if (const auto size = file.getSize(); size > largestFile)
+    {
+        Reading tooLarge;
+        tooLarge.failure = "it is too large for a session (" + juce::String (size / (1024 * 1024)) + " MB)";
+        return tooLarge;
     }
 
     juce::FileInputStream stream (file);
@@ -405,28 +519,29 @@ Reading read (const juce::File& file)
 
 juce::Result write (const juce::File& file, const Session& session)
 {
-    if (const auto folder = file.getParentDirectory(); ! folder.isDirectory())
+    const auto folder = file.getParentDirectory();
+
+    if (folder.existsAsFile())
+        return juce::Result::fail (folder.getFullPathName() + " is a file, not a folder");
+
+    if (! folder.isDirectory())
         if (const auto created = folder.createDirectory(); created.failed())
             return juce::Result::fail ("cannot create the folder " + folder.getFullPathName() + ": "
                                        + created.getErrorMessage());
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    FileReplacement replacement (file);
+    auto opened = juce::Result::ok();
+    auto stream = replacement.createStream (opened);
 
-    {
-        juce::FileOutputStream stream (temporary.getFile());
+    if (stream == nullptr)
+        return juce::Result::fail (file.getFullPathName() + ": " + opened.getErrorMessage());
 
-        if (! stream.openedOk() || ! stream.writeText (toText (session), false, false, "\n"))
-            return juce::Result::fail ("cannot write " + file.getFullPathName());
+    const auto text = toText (session);
+    stream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    stream->close();
 
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return juce::Result::fail ("cannot write " + file.getFullPathName() + ": "
-                                       + stream.getStatus().getErrorMessage());
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot replace " + file.getFullPathName());
+    if (const auto replaced = replacement.commit(); replaced.failed())
+        return juce::Result::fail (file.getFullPathName() + ": " + replaced.getErrorMessage());
 
     return juce::Result::ok();
 }
