@@ -68,17 +68,14 @@ void windowFromRing (const float* ring, int ringSize, int start, const float* wi
     });
 }
 
-// Input advanced per stretched sample over the hop of tags starting at `offset`:
-// speed / pitch summed in double precision, each quotient taken in `Quotient` precision.
+// Input advanced per stretched sample over `count` tags: speed / pitch summed in double
+// precision, each quotient taken in `Quotient` precision.
 template <typename Quotient>
-double hopRatioSum (const EngineState& s, int offset)
+double ratioSum (const SampleTag* tags, int count)
 {
     double sum = 0.0;
-    for (int k = 0; k < s.hopSize; ++k)
-    {
-        const SampleTag& tag = s.tagDataOutput[offset + k];
-        sum += (Quotient) tag.speed / (Quotient) tag.pitch;
-    }
+    for (int k = 0; k < count; ++k)
+        sum += (Quotient) tags[k].speed / (Quotient) tags[k].pitch;
     return sum;
 }
 
@@ -100,6 +97,7 @@ void analyseOneStep (EngineState& s)
 void consumeHop (EngineState& s)
 {
     s.inputAvailable -= s.hopSize;
+    s.loadedInputRead = -1;
     s.analysisWrite = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
     s.inputRead = (s.inputRead + s.hopSize) & EngineState::ringMask;
 }
@@ -147,7 +145,7 @@ void planForAttack (EngineState& s)
 {
     // The stretch in force at the writer, which the hold and the steps are counted in (the
     // priming passes at 1, so nothing is held while it is written).
-    const float ratio = (float) (hopRatioSum<float> (s, 0) / s.hopSize);
+    const float ratio = (float) (loadedHopRatios (s, 0).ofFloatQuotients / s.hopSize);
     // Flush padding is never an attack, though the cut from the last frame into it may look
     // like one: held and stepped there, the stretch would owe hops that no real frame gets.
     if (! (ratio < 1.0f) || s.tagDataFeed[s.inputRead].real == 0)
@@ -245,16 +243,31 @@ void resetEngineState (EngineState& s)
     fillTags (s.tagDataInput.get(), 2 * n, primingTag);
     fillTags (s.tagDataFeed.get(), EngineState::ringSize, primingTag);
 
+    // Priming tags are 1 / 1: each hop sums to exactly hopSize in either precision.
+    s.hopRatioSums.fill ({ (double) s.hopSize, (double) s.hopSize });
+    s.loadedOldestHop = 1;
+    s.loadedInputRead = -1;
+
     s.primeCountdown = 2 * n;
     s.currentPitch = 1.0f;
     s.outputPosition = 0.0;
     s.stretchAccumulator = 0.0;
 }
 
+const HopRatioSums& loadedHopRatios (const EngineState& s, int hop)
+{
+    return s.hopRatioSums[(size_t) ((s.loadedOldestHop + hop) % EngineState::analysisHops)];
+}
+
 void loadAnalysisFrames (EngineState& s)
 {
     if (s.inputAvailable < s.hopSize)
         return;
+    // A repeated output hop (time-stretch) loads the hop it loaded already: nothing in the
+    // rings has moved since.
+    if (s.loadedInputRead == s.inputRead)
+        return;
+    s.loadedInputRead = s.inputRead;
 
     const int analysisRing = 2 * s.fftSize;
     const int mask = analysisRingMask (s);
@@ -271,8 +284,14 @@ void loadAnalysisFrames (EngineState& s)
         });
     });
 
+    const int newestHop = s.analysisWrite / s.hopSize;
+    const SampleTag* newestTags = s.tagDataInput.get() + s.analysisWrite;
+    s.hopRatioSums[(size_t) newestHop] = { ratioSum<float> (newestTags, s.hopSize),
+                                           ratioSum<double> (newestTags, s.hopSize) };
+
     // The oldest position once the new hop is counted in.
     const int oldest = (s.analysisWrite + s.hopSize) & mask;
+    s.loadedOldestHop = (newestHop + 1) % EngineState::analysisHops;
     forEachRingRun (analysisRing, oldest, s.fftSize,
                     [&] (int from, int offset, int length)
                     { std::copy_n (s.tagDataInput.get() + from, length, s.tagDataOutput.get() + offset); });
@@ -307,7 +326,7 @@ int framesOwed (const EngineState& s)
         return s.hopSize;
 
     const double hop = s.hopSize;
-    const double firstHopSum = hopRatioSum<float> (s, 0);
+    const double firstHopSum = loadedHopRatios (s, 0).ofFloatQuotients;
 
     // With a speed so small that its quotient vanishes, the rounds below would never reach
     // a hop; any tiny positive ratio ends up asking for exactly one hop.
@@ -334,7 +353,7 @@ int framesOwed (const EngineState& s)
             result += s.hopSize;
             // An estimate for groups: after the first frame, add the mean ratio of the next hop.
             if (owed >= hop && result <= s.hopSize)
-                owed += hopRatioSum<float> (s, result) / hop;
+                owed += loadedHopRatios (s, result / s.hopSize).ofFloatQuotients / hop;
         }
     } while (result == 0);
 
@@ -368,7 +387,7 @@ HopsStop runOutputHops (EngineState& s, int maxHops, int& hopsRun)
             return HopsStop::budgetSpent;
 
         loadAnalysisFrames (s);
-        s.stretchAccumulator += hopRatioSum<double> (s, 0);
+        s.stretchAccumulator += loadedHopRatios (s, 0).ofDoubleQuotients;
 
         const SynthesisMode mode = analyseForHop (s);
         synthesise (s, mode, false);

@@ -1,5 +1,5 @@
 // The steps at the engine's time-domain edges (the output writer, the windowing into the
-// transforms' bit-reversed order) against their plain forms in tests/helpers/LiteralEdgeSteps,
+// transforms' bit-reversed order, the ratio sums the scheduler keeps per hop) against their plain forms in tests/helpers/LiteralEdgeSteps,
 // checked after every process call of whole renders at the settings people use: slowed and
 // transposed, halved, quartered, doubled, played backwards, formants on and off, controls
 // moving between blocks, at both main sizes' common rates. The fast forms only reorder
@@ -86,6 +86,18 @@ void expectWindowingMatchesLiteral (EngineState& s)
     s.analysisFramesBitReversed = reversed;
 }
 
+// The ratio sums the scheduler keeps for the hops it reads in tagDataOutput.
+void expectKeptSumsMatchLiteral (const EngineState& s)
+{
+    for (int hop = 0; hop < 2; ++hop)
+    {
+        EXPECT_EQ (loadedHopRatios (s, hop).ofFloatQuotients, LiteralEdgeSteps::hopRatioSum (s, hop * s.hopSize, true))
+            << "hop " << hop;
+        EXPECT_EQ (loadedHopRatios (s, hop).ofDoubleQuotients, LiteralEdgeSteps::hopRatioSum (s, hop * s.hopSize, false))
+            << "hop " << hop;
+    }
+}
+
 class EdgeSteps : public ::testing::TestWithParam<Case>
 {};
 
@@ -124,6 +136,7 @@ TEST_P (EdgeSteps, MatchTheirLiteralFormsAfterEveryProcessCall)
 
         expectWriterMatchesLiteral (s);
         expectWindowingMatchesLiteral (s);
+        expectKeptSumsMatchLiteral (s);
         if (::testing::Test::HasFailure())
             break;
         ++calls;
