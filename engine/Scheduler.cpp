@@ -1,6 +1,7 @@
 #include "Scheduler.h"
 
 #include "Attacks.h"
+#include "BinLanes.h"
 #include "FlushToZero.h"
 #include "InputFeed.h"
 #include "OutputFeed.h"
@@ -51,21 +52,47 @@ void forEachRingRun (int ringSize, int start, int count, Run&& run)
         run (0, first, count - first);
 }
 
-// frame[k] = window[k] times the ring's k-th sample from `start`; with `order`, the value
-// goes to frame[order[k]] instead (the transform's bit-reversed input order).
-void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count,
-                     const uint16_t* order)
+// frame[k] = window[k] times the ring's k-th sample from `start`.
+void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count)
 {
     forEachRingRun (ringSize, start, count,
                     [&] (int from, int offset, int length)
                     {
-        if (order == nullptr)
-            for (int k = 0; k < length; ++k)
-                frame[offset + k] = ring[from + k] * window[offset + k];
-        else
-            for (int k = 0; k < length; ++k)
-                frame[order[offset + k]] = ring[from + k] * window[offset + k];
+        for (int k = 0; k < length; ++k)
+            frame[offset + k] = ring[from + k] * window[offset + k];
     });
+}
+
+// The same products stored in the transform's bit-reversed order (frame[order[k]]), taken
+// as `Parts` runs of one hop each, hop-aligned in the ring and so never across its wrap.
+// Sample k = p * hop + j of run p goes to order[j] + order[p * hop]: the low bits of the
+// place come from the run, the high bits from j. So four samples of four runs, once
+// transposed, are four groups of contiguous places, written four floats at a time.
+template <int Parts>
+void windowFromRingBitReversed (const float* ring, int ringMask, int start, const float* window, float* frame, int hop,
+                                const uint16_t* order)
+{
+    static_assert (Parts % 4 == 0, "places are written in groups of four");
+    // The run and window part whose samples land at each place of a group.
+    const float* runAtPlace[Parts];
+    const float* windowAtPlace[Parts];
+    for (int p = 0; p < Parts; ++p)
+    {
+        runAtPlace[order[p * hop]] = ring + ((start + p * hop) & ringMask);
+        windowAtPlace[order[p * hop]] = window + p * hop;
+    }
+    for (int j = 0; j < hop; j += 4)
+    {
+        for (int group = 0; group < Parts; group += 4)
+        {
+            Float4 rows[4];
+            for (int q = 0; q < 4; ++q)
+                rows[q] = Float4::load (runAtPlace[group + q] + j) * Float4::load (windowAtPlace[group + q] + j);
+            transposeLanes (rows);
+            for (int u = 0; u < 4; ++u)
+                rows[u].store (frame + order[j + u] + group);
+        }
+    }
 }
 
 // Input advanced per stretched sample over `count` tags: speed / pitch summed in double
@@ -300,16 +327,25 @@ void loadAnalysisFrames (EngineState& s)
 void windowAnalysisFrames (EngineState& s, bool bitReversed)
 {
     const int analysisRing = 2 * s.fftSize;
-    const int oldest = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
-    const uint16_t* mainOrder = bitReversed ? s.mainTransform.reversedIndex() : nullptr;
-    const uint16_t* bassOrder = bitReversed ? s.bassTransform.reversedIndex() : nullptr;
+    const int mask = analysisRingMask (s);
+    const int oldest = (s.analysisWrite + s.hopSize) & mask;
+    // The main frame is four hops long and the bass frame eight.
+    static_assert (EngineState::analysisHops == 8, "the bass frame spans the analysis ring");
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         const float* ring = s.inBuff[ch].get();
-        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize,
-                        mainOrder);
-        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize,
-                        bassOrder);
+        if (bitReversed)
+        {
+            windowFromRingBitReversed<4> (ring, mask, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(),
+                                          s.hopSize, s.mainTransform.reversedIndex());
+            windowFromRingBitReversed<8> (ring, mask, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(),
+                                          s.hopSize, s.bassTransform.reversedIndex());
+        }
+        else
+        {
+            windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize);
+            windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize);
+        }
     }
     s.analysisFramesBitReversed = bitReversed;
 }
