@@ -123,11 +123,22 @@ int pullFrames (EngineState& s, float* dest, int frames)
     if (dest == nullptr && frames > 0)
         return VelmarStatus::nullSource;
 
-    for (int k = 0; k < frames; ++k)
+    // One or two contiguous runs of the ring (across its wrap), each interleaved channel by
+    // channel so that the loops need no mask.
+    const int channels = s.numChannels;
+    int done = 0;
+    while (done < frames)
     {
-        for (int ch = 0; ch < s.numChannels; ++ch)
-            *dest++ = s.outputFeed[ch][s.outputRead];
-        s.outputRead = (s.outputRead + 1) & EngineState::ringMask;
+        const int run = std::min (frames - done, EngineState::ringSize - s.outputRead);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float* from = s.outputFeed[ch].get() + s.outputRead;
+            float* to = dest + (size_t) done * channels + ch;
+            for (int k = 0; k < run; ++k)
+                to[(size_t) k * channels] = from[k];
+        }
+        done += run;
+        s.outputRead = (s.outputRead + run) & EngineState::ringMask;
     }
     s.outputAvailable -= frames;
     return VelmarStatus::ok;
