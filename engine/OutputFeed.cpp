@@ -45,7 +45,10 @@ void writeSteadyHop (EngineState& s)
             ++count;
         while (count > 1 && start + (count - 1) * step >= end)
             --count;
-        for (int k = 0; k < count; ++k)
+        // At pitch 1 from a whole position every fraction is 0 and the interpolation gives the
+        // sample itself (a zero may come out with the other sign): the run is a copy.
+        const bool copies = pitch == 1.0f && start == std::floor (start);
+        for (int k = 0; k < count && ! copies; ++k)
         {
             const double position = start + k * step;
             const int i = (int) position;
@@ -56,11 +59,14 @@ void writeSteadyHop (EngineState& s)
         {
             const float* __restrict stretched = s.outBuff[ch].get();
             float* __restrict ring = s.outputFeed[ch].get() + s.outputWrite;
-            for (int k = 0; k < count; ++k)
-            {
-                const int i = index[k];
-                ring[k] = stretched[i] + (stretched[i + 1] - stretched[i]) * fraction[k];
-            }
+            if (copies)
+                std::copy_n (stretched + (int) start, count, ring);
+            else
+                for (int k = 0; k < count; ++k)
+                {
+                    const int i = index[k];
+                    ring[k] = stretched[i] + (stretched[i + 1] - stretched[i]) * fraction[k];
+                }
         }
         s.outputPosition = start + count * step;
         s.outputAvailable += count;

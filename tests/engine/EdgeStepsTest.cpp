@@ -50,6 +50,8 @@ void expectWriterMatchesLiteral (EngineState& s)
     writeOutput (s);
     const int frames = s.outputAvailable - available;
     ASSERT_EQ ((size_t) frames * (size_t) channels, expected.frames.size());
+    // Float equality, which holds -0 and +0 equal: at pitch 1 the writer copies where the plain
+    // form adds 0 * (next - here), and only a zero's sign can tell the two apart.
     for (int k = 0; k < frames; ++k)
         for (int ch = 0; ch < channels; ++ch)
             ASSERT_EQ (s.outputFeed[ch][(write + k) & EngineState::ringMask], expected.frames[(size_t) (k * channels + ch)])
