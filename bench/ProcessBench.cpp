@@ -1,7 +1,8 @@
 // Whole programs side by side: velmar-render against the Rubber Band command-line tool
 // (R2 "-2 -F" and R3 "-3 -F", formants kept) and SoundTouch's soundstretch, each rendering
 // one generated stereo 44.1 kHz WAV at speed 80 %, pitch +3 semitones (Velmar with formant
-// -3, which keeps the formants where they were). Every program runs as a child on one core;
+// -3, which keeps the formants where they were; and once more with formants off, the
+// setting to hold beside soundstretch, which has no formant option). Every program runs as a child on one core;
 // its CPU time (user + system, from the kernel's accounting of the child) is the figure,
 // so the time to start, read, decode, process and write counts on every side. Rounds are
 // interleaved with a rotating order, and each figure is the median of its rounds.
@@ -148,6 +149,10 @@ int main (int argc, char** argv)
     contenders.push_back (
         { "velmar-render (speed 80, pitch 3, formant -3)",
           { VELMAR_RENDER_PATH, input, output, "--speed", "80", "--pitch", "3", "--formant", "-3", "--quiet" },
+          {} });
+    contenders.push_back (
+        { "velmar-render (speed 80, pitch 3, formants off)",
+          { VELMAR_RENDER_PATH, input, output, "--speed", "80", "--pitch", "3", "--formant", "0", "--quiet" },
           {} });
     if (installed ("rubberband"))
     {
