@@ -245,6 +245,7 @@ int MainContentComponent::getNumOpenSettingsWindows() const
 PanelContext MainContentComponent::panelContext()
 {
     return { player,
+             music,
              commands,
              history,
              properties,

@@ -12,6 +12,7 @@
 #include "Persistence.h"
 #include "Player.h"
 #include "PracticeBar.h"
+#include "SongAnalysis.h"
 #include "SpeedPanel.h"
 #include "TransportPanel.h"
 #include "VelmarLookAndFeel.h"
@@ -67,6 +68,7 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commands; }
     CommandKeys& getCommandKeys() noexcept { return keys; }
     const Player& getPlayer() const noexcept { return player; }
+    SongAnalysis& getMusic() noexcept { return music; }
     TransportPanel& getTransport() noexcept { return transport; }
     ConfigurationPanel& getConfigurations() noexcept { return configurations; }
     SpeedPanel& getSpeed() noexcept { return speed; }
@@ -86,6 +88,7 @@ private:
     std::vector<MidiRouter::Target> midiTargets();
 
     Player player;
+    SongAnalysis music { player };
     Persistence persistence;
     juce::PropertySet properties;
     VelmarLookAndFeel appLookAndFeel;

@@ -5,15 +5,21 @@
 #include "Player.h"
 #include "ProgressPanel.h"
 #include "SessionOverlay.h"
+#include "SongAnalysis.h"
 #include "Waveform.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The overview: the waveform with the play range and the needle, the load's progress over it,
-// the loops and markers drawn on it, and what the mouse and the keys do to the range and the
-// position. While playing a press seeks; while stopped a press or drag marks the range. The range
-// edits are steps of undo. Message thread.
-class OverviewPanel final : public CommandPanel, private Player::Listener
+// The overview: the waveform with the play range and the needle, the progress of the load and
+// of the music's analysis over it, the beat ruler, the loops and markers drawn on it, and what
+// the mouse and the keys do to the range, the position and the zoom. While playing a press seeks;
+// while stopped a press or drag marks the range. The wheel zooms around the mouse (scrolls with
+// Shift or sideways), the middle button drags the view, the scroll bar shows where a zoomed view
+// lies. The range edits are steps of undo. Message thread.
+class OverviewPanel final : public CommandPanel,
+                            private Player::Listener,
+                            private SongAnalysis::Listener,
+                            private juce::ScrollBar::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -31,7 +37,14 @@ public:
         endLaterCommand,
         endEarlierMoreCommand,
         endLaterMoreCommand,
+        zoomInCommand,
+        zoomOutCommand,
+        zoomToRangeCommand,
+        showWholeCommand,
     };
+
+    // A step of + or - and a notch of the wheel zoom by this much.
+    static constexpr double zoomStep = 1.5;
 
     explicit OverviewPanel (PanelContext context);
     ~OverviewPanel() override;
@@ -54,8 +67,12 @@ public:
     Waveform& getWaveform() noexcept { return waveform; }
 
     void layOut (juce::Rectangle<int> area);
+    juce::ScrollBar& getScrollBar() noexcept { return scrollBar; }
+    ProgressPanel& getAnalysisProgress() noexcept { return analysisProgress; }
+
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     bool perform (const InvocationInfo& info) override;
 
@@ -65,6 +82,11 @@ private:
 
     void loadStarted (const juce::File& file) override;
     void loadFinished (const juce::File& file, const juce::Result& result) override;
+    void analysisChanged() override;
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+    void viewChanged();
+    // The needle's sample: the play position while running, else the range start.
+    juce::int64 needleSample() const;
 
     void handlePress (const juce::MouseEvent&, bool isDrag);
     void seekBy (double seconds);
@@ -78,8 +100,10 @@ private:
     juce::String fileName;
 
     Waveform waveform;
-    ProgressPanel loadProgress;
+    ProgressPanel loadProgress, analysisProgress;
     SessionOverlay overlay;
+    juce::ScrollBar scrollBar { false };
+    std::optional<double> middleDragFirstSample; // the view's start when a middle-button drag began
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OverviewPanel)
 };
