@@ -16,13 +16,15 @@ constexpr double nudgeSeconds = 0.01, bigNudgeSeconds = 0.1;
 constexpr double wheelNotch = 0.125;
 constexpr int scrollBarHeight = 12;
 constexpr int analysisProgressWidth = 300, analysisProgressHeight = 84;
+constexpr int timesWidth = 600;
 } // namespace
 
 OverviewPanel::OverviewPanel (PanelContext panelContext)
     : context (std::move (panelContext)),
       player (context.player),
       loadProgress ([this] { return player.getLoadProgress(); }, [this] { player.cancelLoad(); }),
-      analysisProgress ([this] { return context.music.getProgress(); }, [this] { context.music.cancel(); })
+      analysisProgress ([this] { return context.music.getProgress(); }, [this] { context.music.cancel(); }),
+      times (context.player, context.music, [this] (juce::int64 start, juce::int64 end) { setRange (start, end); })
 {
     const auto edge = [] (CommandIDs id, const char* name, const char* description, juce::KeyPress keyPress) {
         return CommandSpec { id, name, description, "Range", { keyPress } };
@@ -63,6 +65,8 @@ OverviewPanel::OverviewPanel (PanelContext panelContext)
     addChildComponent (analysisProgress);
     analysisProgress.setCaption ("Finding the beat and the key...");
     overlay.attachTo (waveform);
+    // Shown once a file is in memory.
+    addChildComponent (times);
     // Shown while the view is zoomed.
     addChildComponent (scrollBar);
     scrollBar.addListener (this);
@@ -106,7 +110,11 @@ void OverviewPanel::layOut (juce::Rectangle<int> area)
     auto corner = waveform.getBounds().reduced (8);
     analysisProgress.setBounds (corner.removeFromTop (juce::jmin (corner.getHeight(), analysisProgressHeight))
                                     .removeFromRight (juce::jmin (corner.getWidth(), analysisProgressWidth)));
-    scrollBar.setBounds (waveform.getBounds().removeFromBottom (scrollBarHeight));
+    auto foot = waveform.getBounds();
+    scrollBar.setBounds (foot.removeFromBottom (scrollBarHeight));
+    times.setBounds (foot.removeFromBottom (TimesReadout::preferredHeight + 2)
+                         .removeFromLeft (juce::jmin (foot.getWidth(), timesWidth))
+                         .reduced (2, 1));
 
     if (player.hasWave())
         showRange();
@@ -387,5 +395,7 @@ void OverviewPanel::loadFinished (const juce::File&, const juce::Result& result)
         waveform.buildOverview (player.getWave(), fileName);
         showRange();
         analysisChanged();
+        times.setVisible (true);
+        times.refresh();
     }
 }

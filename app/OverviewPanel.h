@@ -6,6 +6,7 @@
 #include "ProgressPanel.h"
 #include "SessionOverlay.h"
 #include "SongAnalysis.h"
+#include "TimesReadout.h"
 #include "Waveform.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,6 +70,7 @@ public:
     void layOut (juce::Rectangle<int> area);
     juce::ScrollBar& getScrollBar() noexcept { return scrollBar; }
     ProgressPanel& getAnalysisProgress() noexcept { return analysisProgress; }
+    TimesReadout& getTimes() noexcept { return times; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -103,6 +105,7 @@ private:
     ProgressPanel loadProgress, analysisProgress;
     SessionOverlay overlay;
     juce::ScrollBar scrollBar { false };
+    TimesReadout times;
     std::optional<double> middleDragFirstSample; // the view's start when a middle-button drag began
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OverviewPanel)
