@@ -6,6 +6,7 @@
 #include "CommandKeys.h"
 #include "ConfigurationPanel.h"
 #include "EditHistory.h"
+#include "GridPanel.h"
 #include "KeysAndMidi.h"
 #include "OutputPanel.h"
 #include "OverviewPanel.h"
@@ -73,6 +74,7 @@ public:
     ConfigurationPanel& getConfigurations() noexcept { return configurations; }
     SpeedPanel& getSpeed() noexcept { return speed; }
     OverviewPanel& getOverview() noexcept { return overview; }
+    GridPanel& getGrid() noexcept { return grid; }
     OutputPanel& getOutput() noexcept { return output; }
     PracticeBar& getPractice() noexcept { return practice; }
     KeysAndMidi& getKeysAndMidi() noexcept { return keysAndMidi; }
@@ -101,6 +103,7 @@ private:
     ConfigurationPanel configurations;
     SpeedPanel speed;
     OverviewPanel overview;
+    GridPanel grid;
     OutputPanel output;
     PracticeBar practice;
     KeysAndMidi keysAndMidi;

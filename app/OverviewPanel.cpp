@@ -101,6 +101,11 @@ void OverviewPanel::setMarks (std::function<SessionOverlay::Marks()> source,
     snapToMarker = std::move (snap);
 }
 
+void OverviewPanel::setGridSnap (std::function<juce::int64 (juce::int64, const juce::ModifierKeys&)> snap)
+{
+    gridSnap = std::move (snap);
+}
+
 void OverviewPanel::layOut (juce::Rectangle<int> area)
 {
     waveform.setBounds (area.reduced (4));
@@ -343,8 +348,14 @@ void OverviewPanel::handlePress (const juce::MouseEvent& e, bool isDrag)
     const auto wholeWidth = (int) juce::jmin ((double) std::numeric_limits<int>::max(),
                                               (double) w * (double) waveLength / view.getVisibleSamples());
 
+    // A marker in reach wins over the grid.
+    const auto unsnapped = s;
+
     if (! isDrag && snapToMarker != nullptr)
         s = snapToMarker (s, wholeWidth);
+
+    if (s == unsnapped && gridSnap != nullptr)
+        s = gridSnap (s, e.mods);
 
     if (player.isRunning())
     {

@@ -55,6 +55,9 @@ public:
     void setMarks (std::function<SessionOverlay::Marks()> source,
                    std::function<juce::int64 (juce::int64 sample, int width)> snapToMarker);
 
+    // Where a press or drag at a sample lands under the grid's snap, given the keys held.
+    void setGridSnap (std::function<juce::int64 (juce::int64 sample, const juce::ModifierKeys& mods)> snap);
+
     // Shows the player's range on the overview after someone else moved it.
     void showRange();
 
@@ -99,6 +102,7 @@ private:
     PanelContext context;
     Player& player;
     std::function<juce::int64 (juce::int64, int)> snapToMarker;
+    std::function<juce::int64 (juce::int64, const juce::ModifierKeys&)> gridSnap;
     juce::String fileName;
 
     Waveform waveform;

@@ -3,6 +3,8 @@
 #include "helpers/WavFiles.h"
 #include "ui/SliderDriver.h"
 
+#include <algorithm>
+
 // The musical grid in the window once the analysis of a loaded song has found it: the ruler over
 // the overview, the song's tempo beside the speed and a tempo typed into the speed box, and the
 // times (with bars and beats) at the foot of the overview, whose range times the user types.
@@ -78,4 +80,79 @@ TEST_F (MusicGridTest, TheRangeTimesAreShownWithBarsAndCanBeTyped)
 
     content->getHistory().undo();
     EXPECT_EQ (content->getPlayer().getRangeEnd(), (juce::int64) (20.0 * rate)) << "a typed edge is a step of undo";
+}
+
+namespace
+{
+// Whether a sample lies on one of the ruler's beats.
+bool onABeat (const std::vector<Waveform::GridMark>& marks, juce::int64 sample)
+{
+    return std::any_of (marks.begin(), marks.end(),
+                        [sample] (const Waveform::GridMark& m) { return m.sample == sample; });
+}
+
+bool onABar (const std::vector<Waveform::GridMark>& marks, juce::int64 sample)
+{
+    return std::any_of (marks.begin(), marks.end(),
+                        [sample] (const Waveform::GridMark& m) { return m.sample == sample && m.bar > 0; });
+}
+} // namespace
+
+TEST_F (MusicGridTest, PressesSnapToBeatsOrBarsAndAltPlacesFreely)
+{
+    auto& grid = content->getGrid();
+    ASSERT_EQ (grid.getSnap(), BeatGrid::Snap::off);
+
+    // x = 310 is 6.25 s into the 20 s over 992 pixels, between two beats.
+    pressOverview (310.0f, 100.0f);
+    const auto free = content->getPlayer().getRangeStart();
+    EXPECT_FALSE (onABeat (waveform().getGrid(), free)) << "snap off";
+
+    click (grid.getSnapButton());
+    EXPECT_EQ (grid.getSnap(), BeatGrid::Snap::beat);
+    pressOverview (310.0f, 100.0f);
+    const auto onBeat = content->getPlayer().getRangeStart();
+    EXPECT_TRUE (onABeat (waveform().getGrid(), onBeat));
+    // Half a beat: the nearest beat is never further away.
+    EXPECT_LE (std::abs (onBeat - free), (juce::int64) (0.25 * rate) + 1);
+
+    pressOverview (310.0f, 100.0f, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (content->getPlayer().getRangeStart(), free) << "Alt bypasses the snap";
+
+    click (grid.getSnapButton());
+    EXPECT_EQ (grid.getSnap(), BeatGrid::Snap::bar);
+    dragOverview (700.0f, 100.0f);
+    EXPECT_TRUE (onABar (waveform().getGrid(), content->getPlayer().getRangeEnd())) << "drags snap too";
+    EXPECT_EQ (grid.getSnapButton().getButtonText(), "snap: bar");
+}
+
+TEST_F (MusicGridTest, BarCommandsLoopMoveAndNudgeOnTheGrid)
+{
+    const auto& marks = waveform().getGrid();
+    auto& commands = content->getCommandManager();
+    const auto& player = content->getPlayer();
+    content->getOverview().setRange ((juce::int64) (5.1 * rate), player.getLength());
+
+    ASSERT_TRUE (commands.invokeDirectly (GridPanel::loopFourBarsCommand, false));
+    const auto start = player.getRangeStart(), end = player.getRangeEnd();
+    EXPECT_TRUE (onABar (marks, start)) << "the loop starts on a bar";
+    EXPECT_TRUE (onABar (marks, end)) << "and ends on one";
+    // Four bars of 2 s, within the tracker's 5 % per beat; the bar holds 5.1 s.
+    EXPECT_NEAR ((double) (end - start) / rate, 8.0, 0.4);
+    EXPECT_LE (start, (juce::int64) (5.1 * rate));
+    EXPECT_GT (start, (juce::int64) (3.0 * rate));
+    EXPECT_TRUE (player.isLooping()) << "the loop plays in a loop";
+
+    ASSERT_TRUE (commands.invokeDirectly (GridPanel::loopLaterCommand, false));
+    EXPECT_TRUE (onABar (marks, player.getRangeStart()));
+    EXPECT_NEAR ((double) (player.getRangeStart() - start) / rate, 2.0, 0.1) << "a bar later";
+    EXPECT_NEAR ((double) (player.getRangeEnd() - player.getRangeStart()), (double) (end - start), 0.2 * rate);
+
+    const auto endBefore = player.getRangeEnd();
+    ASSERT_TRUE (commands.invokeDirectly (GridPanel::endBeatEarlierCommand, false));
+    EXPECT_TRUE (onABeat (marks, player.getRangeEnd()));
+    EXPECT_NEAR ((double) (endBefore - player.getRangeEnd()) / rate, 0.5, 0.05) << "a beat earlier";
+
+    content->getHistory().undo();
+    EXPECT_EQ (player.getRangeEnd(), endBefore) << "each a step of undo";
 }

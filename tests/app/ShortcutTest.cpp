@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P (
         DefaultKey { "Minus", XK_minus, {}, Overview::zoomOutCommand },
         DefaultKey { "E", XK_e, {}, Overview::zoomToRangeCommand },
         DefaultKey { "ShiftE", XK_e, { XK_Shift_L }, Overview::showWholeCommand },
-        DefaultKey { "S", XK_s, {}, Output::streamCommand },
+        DefaultKey { "B", XK_b, {}, GridPanel::snapCommand }, DefaultKey { "S", XK_s, {}, Output::streamCommand },
         DefaultKey { "CtrlS", XK_s, { XK_Control_L }, Output::saveOutputCommand },
         DefaultKey { "CtrlL", XK_l, { XK_Control_L }, Practice::addLoopCommand },
         DefaultKey { "M", XK_m, {}, Practice::addMarkerCommand },
