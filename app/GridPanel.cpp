@@ -49,6 +49,15 @@ GridPanel::GridPanel (PanelContext panelContext, OverviewPanel& overviewPanel, j
               key (';', command)),
         bars (endBeatLaterCommand, "Range end a beat later", "Move the end of the play range a beat later",
               key ('\'', command)),
+        { tapCommand,
+          "Tap tempo",
+          "Tap the beat while playing: four taps or more set the tempo and bar 1",
+          "Grid",
+          { key ('t') } },
+        { doubleTempoCommand, "Double tempo", "Twice as many beats as the grid has", "Grid", {} },
+        { halveTempoCommand, "Halve tempo", "Half as many beats as the grid has", "Grid", {} },
+        { barOneBeatLaterCommand, "Bar 1 a beat later", "Every bar starts a beat later", "Grid", {} },
+        { meterCommand, "Three or four beats a bar", "Count three beats a bar, or four", "Grid", {} },
     });
 
     snapButton.setButtonText (snapName (snap));
@@ -93,7 +102,8 @@ juce::int64 GridPanel::snapSample (juce::int64 sample, const juce::ModifierKeys&
 
 void GridPanel::describeState (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    info.setActive (id == snapCommand || (context.player.hasWave() && context.music.getGrid().has_value()));
+    const auto needsNoGrid = id == snapCommand || (id == tapCommand && context.player.hasWave());
+    info.setActive (needsNoGrid || (context.player.hasWave() && context.music.getGrid().has_value()));
 }
 
 bool GridPanel::perform (const InvocationInfo& info)
@@ -106,10 +116,17 @@ bool GridPanel::perform (const InvocationInfo& info)
         return true;
     }
 
+    if (info.commandID == tapCommand)
+    {
+        tap();
+        return true;
+    }
+
     if (! context.player.hasWave() || ! context.music.getGrid().has_value())
         return true;
 
     context.history.beginGesture();
+    const auto& grid = *context.music.getGrid();
 
     switch (info.commandID)
     {
@@ -123,6 +140,10 @@ bool GridPanel::perform (const InvocationInfo& info)
         case startBeatLaterCommand: nudgeEdgeByBeat (true, 1); return true;
         case endBeatEarlierCommand: nudgeEdgeByBeat (false, -1); return true;
         case endBeatLaterCommand: nudgeEdgeByBeat (false, 1); return true;
+        case doubleTempoCommand: correctGrid (grid.doubled()); return true;
+        case halveTempoCommand: correctGrid (grid.halved()); return true;
+        case barOneBeatLaterCommand: correctGrid (grid.withBarsOneBeatLater()); return true;
+        case meterCommand: correctGrid (grid.withMeter (grid.getMeter() == 3 ? 4 : 3)); return true;
         default: return false;
     }
 }
@@ -164,4 +185,36 @@ void GridPanel::nudgeEdgeByBeat (bool startEdge, int steps)
     else
         overview.setRange (
             start, juce::jlimit (start + 1, player.getLength(), sampleAt (grid.beatFrom (secondsAt (end), steps))));
+}
+
+void GridPanel::tap()
+{
+    auto& player = context.player;
+
+    // Taps count in the song's time, which only moves while it plays.
+    if (! player.isRunning())
+    {
+        context.showNotice ("Tap tempo: tap along while the music plays");
+        return;
+    }
+
+    taps.tap (secondsAt (player.getPlayPosition()), juce::Time::getMillisecondCounterHiRes() / 1000.0);
+    const auto meter = context.music.getGrid().has_value() ? context.music.getGrid()->getMeter() : 4;
+
+    if (auto tapped = taps.grid (secondsAt (player.getLength()), meter))
+    {
+        if (taps.getCount() == TapTempo::minimumTaps)
+            context.history.beginGesture();
+
+        correctGrid (std::move (*tapped));
+    }
+}
+
+void GridPanel::correctGrid (BeatGrid corrected)
+{
+    const auto before = context.music.getGrid();
+    context.music.setGrid (std::move (corrected));
+    context.history.record<std::optional<BeatGrid>> ("grid", before, context.music.getGrid(),
+                                                     [this] (const std::optional<BeatGrid>& grid)
+                                                     { context.music.setGrid (grid); });
 }

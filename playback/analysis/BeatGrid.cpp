@@ -51,6 +51,94 @@ std::optional<BeatGrid> BeatGrid::fromAnalysis (const MusicAnalysis& analysis)
     return BeatGrid (analysis.beats, analysis.downbeats, analysis.meter.value_or (4));
 }
 
+BeatGrid BeatGrid::steady (double bpm, double downbeat, double lengthSeconds, int meter)
+{
+    const auto period = 60.0 / bpm, bar = period * meter;
+    const auto first = downbeat - std::floor (downbeat / period) * period;
+    std::vector<double> beats;
+
+    for (auto t = first; t < lengthSeconds; t += period)
+        beats.push_back (t);
+
+    // Bars are counted from the recording's start, in step with the given downbeat.
+    const auto barOne = downbeat - std::floor (downbeat / bar) * bar;
+    const auto nearest = *std::min_element (beats.begin(), beats.end(),
+                                            [barOne] (double a, double b)
+                                            { return std::abs (a - barOne) < std::abs (b - barOne); });
+    return BeatGrid (beats, { nearest }, meter);
+}
+
+std::vector<double> BeatGrid::times() const
+{
+    std::vector<double> result;
+
+    for (const auto& b : beats)
+        result.push_back (b.seconds);
+
+    return result;
+}
+
+std::vector<double> BeatGrid::downbeatTimes() const
+{
+    std::vector<double> result;
+
+    for (const auto& b : beats)
+        if (b.beat == 1 && b.bar > 0)
+            result.push_back (b.seconds);
+
+    return result;
+}
+
+BeatGrid BeatGrid::doubled() const
+{
+    std::vector<double> more;
+
+    for (size_t k = 0; k < beats.size(); ++k)
+    {
+        more.push_back (beats[k].seconds);
+
+        if (k + 1 < beats.size())
+            more.push_back (0.5 * (beats[k].seconds + beats[k + 1].seconds));
+    }
+
+    // Bars of `meter` of the faster beats: the old bar lines stay, with one more between each two.
+    return BeatGrid (more, downbeatTimes(), meter);
+}
+
+BeatGrid BeatGrid::halved() const
+{
+    // Every other beat, the downbeats among them.
+    const auto downbeats = downbeatTimes();
+    const auto first = downbeats.empty()
+                           ? 0
+                           : (int) (std::find_if (beats.begin(), beats.end(),
+                                                  [&] (const Beat& b) { return b.seconds == downbeats.front(); })
+                                    - beats.begin());
+    std::vector<double> fewer;
+
+    for (auto k = first % 2; k < (int) beats.size(); k += 2)
+        fewer.push_back (beats[(size_t) k].seconds);
+
+    return BeatGrid (fewer, downbeats, meter);
+}
+
+BeatGrid BeatGrid::withBarsOneBeatLater() const
+{
+    std::vector<double> later;
+
+    for (size_t k = 0; k + 1 < beats.size(); ++k)
+        if (beats[k].beat == 1 && beats[k].bar > 0)
+            later.push_back (beats[k + 1].seconds);
+
+    return BeatGrid (times(), later, meter);
+}
+
+BeatGrid BeatGrid::withMeter (int beatsPerBar) const
+{
+    const auto downbeats = downbeatTimes();
+    return BeatGrid (times(), downbeats.empty() ? downbeats : std::vector<double> { downbeats.front() }, beatsPerBar);
+}
+
 double BeatGrid::beatTime (int k) const
 {
     const auto last = (int) beats.size() - 1;

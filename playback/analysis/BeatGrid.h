@@ -18,6 +18,11 @@ public:
         double seconds;
         int bar;  // 1 from the first downbeat on; 0 for a pickup before it
         int beat; // 1 ... meter; a downbeat is beat 1
+
+        bool operator== (const Beat& other) const
+        {
+            return seconds == other.seconds && bar == other.bar && beat == other.beat;
+        }
     };
 
     enum class Snap
@@ -34,7 +39,19 @@ public:
     // The analysis's grid; absent when it found no steady beat.
     static std::optional<BeatGrid> fromAnalysis (const MusicAnalysis& analysis);
 
+    // A steady grid set by hand: a beat every 60 / bpm seconds through `downbeat`, which starts a
+    // bar, from the recording's start to its end; bars are counted from the first whole one.
+    static BeatGrid steady (double bpm, double downbeat, double lengthSeconds, int meter);
+
+    // The same music counted otherwise, for a detection the user corrects: twice or half the
+    // beats (the commonest tempo errors), bar 1 a beat later, another meter.
+    BeatGrid doubled() const;
+    BeatGrid halved() const;
+    BeatGrid withBarsOneBeatLater() const;
+    BeatGrid withMeter (int beatsPerBar) const;
+
     const std::vector<Beat>& getBeats() const noexcept { return beats; }
+    bool operator== (const BeatGrid& other) const { return meter == other.meter && beats == other.beats; }
     int getMeter() const noexcept { return meter; }
     double getBpm() const noexcept { return bpm; }
 
@@ -53,6 +70,8 @@ public:
     double beatFrom (double seconds, int steps) const;
 
 private:
+    std::vector<double> times() const;
+    std::vector<double> downbeatTimes() const;
     int indexAtOrBefore (double seconds) const;
     int nearestIndex (double seconds) const;
     // Which beat of its bar beat k is (k counted from beats[0], either side of the grid too).

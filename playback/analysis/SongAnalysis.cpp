@@ -87,7 +87,7 @@ void SongAnalysis::handleAsyncUpdate()
     tellListeners();
 }
 
-void SongAnalysis::setGrid (BeatGrid handMade)
+void SongAnalysis::setGrid (std::optional<BeatGrid> handMade)
 {
     grid = std::move (handMade);
     tellListeners();

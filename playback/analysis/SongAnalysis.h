@@ -44,10 +44,10 @@ public:
     // What the analysis of the file in memory found; absent while none has finished.
     const std::optional<MusicAnalysis>& getAnalysis() const noexcept { return analysis; }
 
-    // The beats counted in bars: the analysis's, or one the user set by hand, which stands until
-    // the next file. Absent while there is none, and when the music has no steady beat.
+    // The beats counted in bars: the analysis's, or one the user set by hand (or none), which
+    // stands until the next file. Absent while there is none, and when the music has no steady beat.
     const std::optional<BeatGrid>& getGrid() const noexcept { return grid; }
-    void setGrid (BeatGrid handMade);
+    void setGrid (std::optional<BeatGrid> handMade);
 
 private:
     void loadStarted (const juce::File& file) override;

@@ -156,3 +156,29 @@ TEST_F (MusicGridTest, BarCommandsLoopMoveAndNudgeOnTheGrid)
     content->getHistory().undo();
     EXPECT_EQ (player.getRangeEnd(), endBefore) << "each a step of undo";
 }
+
+TEST_F (MusicGridTest, AGridCorrectedByHandIsShownAndUndone)
+{
+    auto& commands = content->getCommandManager();
+    const auto detected = *content->getMusic().getGrid();
+    const auto beats = waveform().getGrid().size();
+
+    ASSERT_TRUE (commands.invokeDirectly (GridPanel::doubleTempoCommand, false));
+    EXPECT_NEAR (content->getMusic().getGrid()->getBpm(), 2.0 * detected.getBpm(), 0.5);
+    EXPECT_EQ (waveform().getGrid().size(), 2 * beats - 1) << "the ruler shows a beat between every two";
+    content->getSpeed().getTempo().refresh();
+    EXPECT_TRUE (
+        content->getSpeed().getTempo().getText().startsWith (juce::String (juce::roundToInt (2.0 * detected.getBpm()))));
+
+    ASSERT_TRUE (commands.invokeDirectly (GridPanel::meterCommand, false));
+    EXPECT_EQ (content->getMusic().getGrid()->getMeter(), 3);
+
+    content->getHistory().undo();
+    content->getHistory().undo();
+    EXPECT_TRUE (*content->getMusic().getGrid() == detected) << "undone, the detected grid is back";
+    EXPECT_EQ (waveform().getGrid().size(), beats);
+
+    // Stopped, a tap has no song time to count in: it says so and changes nothing.
+    ASSERT_TRUE (commands.invokeDirectly (GridPanel::tapCommand, false));
+    EXPECT_TRUE (*content->getMusic().getGrid() == detected);
+}

@@ -190,7 +190,8 @@ int main (int argc, char** argv)
         MessageLoop::waitUntil ([&] { return music.isAnalysing() && music.getProgress() > 0.3; }, 60000);
         // The progress panel reads its bar on its timer.
         MessageLoop::waitUntil (
-            [&] { return content.getOverview().getAnalysisProgress().getShownProgress() > 0.3 || ! music.isAnalysing(); });
+            [&]
+            { return content.getOverview().getAnalysisProgress().getShownProgress() > 0.3 || ! music.isAnalysing(); });
         ok = ok && savePng (content, folder.getChildFile ("velmar-analysing.png"));
 
         MessageLoop::waitUntil ([&] { return music.getGrid().has_value(); }, 120000);

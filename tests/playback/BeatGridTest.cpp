@@ -104,3 +104,43 @@ TEST (BeatGrid, ABeatTrackWithoutATempoHasNoGrid)
     EXPECT_FALSE (BeatGrid::fromAnalysis (none).has_value()) << "no bpm: no steady beat was found";
 }
 } // namespace
+
+namespace
+{
+// The corrections a user makes to a detected grid, on the known grid (120 BPM, bar 1 at 2.0 s).
+TEST (BeatGrid, CorrectionsByHandRecountTheSameMusic)
+{
+    const auto grid = knownGrid();
+
+    const auto doubled = grid.doubled();
+    EXPECT_DOUBLE_EQ (doubled.getBpm(), 240.0);
+    EXPECT_DOUBLE_EQ (doubled.snap (3.3, BeatGrid::Snap::beat), 3.25);
+    EXPECT_EQ (doubled.barsAndBeats (2.0), "1.1") << "bar 1 stays";
+
+    const auto halved = grid.halved();
+    EXPECT_DOUBLE_EQ (halved.getBpm(), 60.0);
+    EXPECT_DOUBLE_EQ (halved.snap (2.9, BeatGrid::Snap::beat), 3.0) << "the downbeats' beats stay";
+    EXPECT_EQ (halved.barsAndBeats (2.0), "1.1");
+
+    const auto later = grid.withBarsOneBeatLater();
+    EXPECT_EQ (later.barsAndBeats (2.5), "1.1");
+    EXPECT_EQ (later.barsAndBeats (2.0), "0.4");
+    EXPECT_DOUBLE_EQ (later.bars (5.0, 1).first, 4.5);
+
+    const auto waltz = grid.withMeter (3);
+    EXPECT_EQ (waltz.getMeter(), 3);
+    EXPECT_EQ (waltz.barsAndBeats (3.5), "2.1") << "bars of three beats from bar 1";
+    EXPECT_DOUBLE_EQ (waltz.bars (3.6, 2).second, 6.5);
+}
+
+TEST (BeatGrid, ASteadyGridRunsThroughItsDownbeat)
+{
+    const auto grid = BeatGrid::steady (100.0, 7.0, 30.0, 3);
+    EXPECT_NEAR (grid.getBpm(), 100.0, 1.0e-9);
+    // Bars of 1.8 s counted from the start, in step with 7.0 s: bar 1 at 1.6 s, 7.0 s starts bar 4.
+    EXPECT_EQ (grid.barsAndBeats (7.0), "4.1");
+    EXPECT_EQ (grid.barsAndBeats (7.0 + 3 * 0.6), "5.1");
+    EXPECT_EQ (grid.barsAndBeats (1.65), "1.1");
+    EXPECT_NEAR (grid.getBeats().front().seconds, 7.0 - 11 * 0.6, 1.0e-9) << "back to the start";
+}
+} // namespace
