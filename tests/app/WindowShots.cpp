@@ -6,7 +6,10 @@
 // formants naturalised at pitch 0), velmar-practice-smallest.png (the practice window at its
 // minimum size), velmar-message-box.png, velmar-saving.png (the progress
 // window at 41 %) and velmar-audio-settings.png (with a stand-in device type whose devices never
-// play, so that the selector has something to list on any machine).
+// play, so that the selector has something to list on any machine); velmar-analysing.png (a song's
+// music being analysed after its load), velmar-grid.png (its grid found: the ruler, the tempo
+// beside the speed at 80 %, four bars looped with a key, snap to beats) and velmar-grid-zoomed.png
+// (zoomed to those four bars).
 
 #include "AppLook.h"
 #include "MainContentComponent.h"
@@ -17,6 +20,9 @@
 #include "helpers/FindComponent.h"
 #include "helpers/MessageLoop.h"
 #include "helpers/TestSignals.h"
+#include "helpers/WavFiles.h"
+#include "SpeedScale.h"
+#include "analysis/MusicSignals.h"
 
 #include <cmath>
 #include <iostream>
@@ -184,6 +190,36 @@ int main (int argc, char** argv)
                 window != nullptr && window->getName() == "Audio settings")
                 ok = ok && savePng (*window->getContentComponent(), folder.getChildFile ("velmar-audio-settings.png"));
         content.closeSettingsWindows();
+    }
+
+    {
+        // A generated song: a 112 BPM pulse in 4/4 over a held chord, two minutes long.
+        const auto pulse = scratch.getFile().getChildFile ("pulse-112.wav");
+        ok = ok && WavFiles::write (pulse, MusicSignals::pulse (2, 48000.0, 120.0, 112.0, 4), 48000.0);
+        MainContentComponent content (scratch.getFile().getChildFile ("grid-settings"));
+        content.setSize (1000, 512);
+        content.openFile (pulse);
+        auto& music = content.getMusic();
+        MessageLoop::waitUntil ([&] { return music.isAnalysing() && music.getProgress() > 0.3; }, 60000);
+        // The progress panel reads its bar on its timer.
+        MessageLoop::waitUntil (
+            [&]
+            { return content.getOverview().getAnalysisProgress().getShownProgress() > 0.3 || ! music.isAnalysing(); });
+        ok = ok && savePng (content, folder.getChildFile ("velmar-analysing.png"));
+
+        MessageLoop::waitUntil ([&] { return music.getGrid().has_value(); }, 120000);
+        auto& commands = content.getCommandManager();
+        content.getOverview().setRange (48000 * 17, content.getPlayer().getLength());
+        commands.invokeDirectly (GridPanel::loopFourBarsCommand, false);
+        commands.invokeDirectly (GridPanel::snapCommand, false);
+        setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", speedValueForPercent (80.0));
+        content.getSpeed().getTempo().refresh();
+        content.getOverview().getTimes().refresh();
+        ok = ok && savePng (content, folder.getChildFile ("velmar-grid.png"));
+
+        commands.invokeDirectly (OverviewPanel::zoomToRangeCommand, false);
+        commands.invokeDirectly (OverviewPanel::zoomOutCommand, false);
+        ok = ok && savePng (content, folder.getChildFile ("velmar-grid-zoomed.png"));
     }
 
     std::unique_ptr<juce::AlertWindow> alert (makeAlert());
