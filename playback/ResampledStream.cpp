@@ -39,15 +39,9 @@ void boundResampledSamples (Wave& wave, int from)
     boundSamples (channels.data(), wave.getNumChannels(), wave.getNumSamples() - from);
 }
 
-juce::String megabytes (double bytes)
+juce::Result outOfMemoryFor (const Wave& wave)
 {
-    return juce::String (std::ceil (bytes / (1024.0 * 1024.0)), 0) + " MB";
-}
-
-juce::Result outOfMemory (const Wave& wave)
-{
-    const auto bytes = (double) wave.getNumChannels() * (double) wave.getCapacity() * (double) sizeof (float);
-    return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytes) + " needed)");
+    return ResampledStream::outOfMemory (wave.getNumChannels(), (double) wave.getCapacity());
 }
 } // namespace
 
@@ -61,6 +55,13 @@ ResampledStream::ResampledStream (DecodedStream& decoded, double outputRate,
       inputPosition (decoded.firstFrame)
 {
     jassert (inputPosition <= start.firstInput);
+}
+
+juce::Result ResampledStream::outOfMemory (int numChannels, double samples)
+{
+    const auto bytes = (double) numChannels * samples * (double) sizeof (float);
+    return juce::Result::fail ("out of memory while loading the file ("
+                               + juce::String (std::ceil (bytes / (1024.0 * 1024.0)), 0) + " MB needed)");
 }
 
 StreamingResampler::Start ResampledStream::startFor (juce::int64 firstSample, double fileRate, double outputRate) noexcept
@@ -92,7 +93,7 @@ juce::Result ResampledStream::appendChunk (Wave& wave)
     const auto before = wave.getNumSamples();
 
     if (! resampler.finish (wave))
-        return outOfMemory (wave);
+        return outOfMemoryFor (wave);
 
     boundResampledSamples (wave, before);
     return juce::Result::ok();
@@ -117,7 +118,7 @@ juce::Result ResampledStream::pushChunk (int count, Wave& wave)
     const auto before = wave.getNumSamples();
 
     if (! resampler.push (channels.data(), count - skipped, wave))
-        return outOfMemory (wave);
+        return outOfMemoryFor (wave);
 
     boundResampledSamples (wave, before);
     return juce::Result::ok();

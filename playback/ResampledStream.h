@@ -43,6 +43,9 @@ public:
 
     bool hasEnded() const noexcept { return ended; }
 
+    // The reason a wave of `samples` per channel could not be had.
+    static juce::Result outOfMemory (int numChannels, double samples);
+
     // Input samples read and output samples made, counted from the start of the file.
     juce::int64 getInputLength() const noexcept { return inputPosition; }
     juce::int64 getOutputLength() const noexcept { return resampler.getOutputLength(); }

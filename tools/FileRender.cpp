@@ -208,5 +208,9 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
     if (streamFailed())
         return fail (options.input, streamed->getResult().getErrorMessage());
 
+    // A streamed wave learns of damaged samples only as the render reads them.
+    if (streamed != nullptr && streamed->heldSamples() && warn)
+        warn (Player::samplesHeldNotice);
+
     return result;
 }

@@ -1,5 +1,7 @@
 #include "RenderInput.h"
 
+#include <limits>
+
 #include "WaveDecoder.h"
 #include "WaveLoader.h"
 
@@ -129,8 +131,10 @@ juce::Result RenderInput::streamFrom (const StreamingResampler::Start& start, co
     return stream != nullptr ? juce::Result::ok() : juce::Result::fail (failure);
 }
 
-juce::Result RenderInput::holdRange (juce::int64 start, juce::int64 end, Wave& wave, const ProgressMonitor& monitor)
+juce::Result RenderInput::holdRange (juce::int64 start, juce::int64 end, PreparedWave& prepared,
+                                     const ProgressMonitor& monitor)
 {
+    auto& wave = prepared.wave;
     const auto from = ResampledStream::startFor (start, fileRate, sampleRate);
 
     if (const auto opened = streamFrom (from, monitor); opened.failed())
@@ -139,6 +143,12 @@ juce::Result RenderInput::holdRange (juce::int64 start, juce::int64 end, Wave& w
     streamRead = true;
     wave = Wave (numChannels);
     wave.placeInWave (start, length.value_or (Wave::unknownLength));
+
+    // A range of known length is held in one piece: taken at once, or refused saying how much.
+    if (const auto rangeSamples = end - start; length && rangeSamples > 0
+                                               && rangeSamples <= std::numeric_limits<int>::max()
+                                               && ! wave.reserve ((int) rangeSamples))
+        return ResampledStream::outOfMemory (numChannels, (double) rangeSamples);
 
     try
     {
@@ -152,6 +162,8 @@ juce::Result RenderInput::holdRange (juce::int64 start, juce::int64 end, Wave& w
             if (const auto appended = resampled.appendChunk (wave); appended.failed())
                 return appended;
         }
+
+        prepared.samplesHeld = resampled.heldSamples();
 
         // A range to the end of audio whose length was unknown tells it.
         if (resampled.hasEnded())
@@ -177,7 +189,7 @@ juce::Result RenderInput::prepare (juce::int64 start, juce::int64 end, bool back
 
     if (backwards)
     {
-        if (const auto held = holdRange (start, end, prepared.wave, monitor); held.failed())
+        if (const auto held = holdRange (start, end, prepared, monitor); held.failed())
             return held;
     }
     else

@@ -59,7 +59,7 @@ private:
     // has not been read and begins early enough, else a new one started where that output needs
     // its input.
     juce::Result streamFrom (const StreamingResampler::Start& start, const ProgressMonitor& monitor);
-    juce::Result holdRange (juce::int64 start, juce::int64 end, Wave& wave, const ProgressMonitor& monitor);
+    juce::Result holdRange (juce::int64 start, juce::int64 end, PreparedWave& prepared, const ProgressMonitor& monitor);
 
     const juce::File file;
     const DecoderOptions decoder;

@@ -27,6 +27,9 @@ public:
     bool hasFailed() const noexcept { return result.failed(); }
     const juce::Result& getResult() const noexcept { return result; }
 
+    // Whether samples far beyond full scale were held at plausibleMagnitude so far.
+    bool heldSamples() const noexcept { return resampled.heldSamples(); }
+
     // Where the audio ended once it has (the full length of the wave), else none.
     std::optional<juce::int64> getEnd() const noexcept;
 

@@ -61,14 +61,15 @@ TEST (ImplausibleInputRender, AFileThatDoesNotFitInMemorySaysHowMuchItNeeded)
 
     TempFolder temp;
     const auto input = temp / "hour.wav";
-    // One hour at 8 kHz, mono: 58 MB on disk, 691 MB (660 MiB) of wave at 48 kHz.
+    // One hour at 8 kHz, mono: 58 MB on disk, 691 MB (660 MiB) of wave at 48 kHz, which a
+    // backwards render holds whole (forwards it streams, in a few megabytes).
     ASSERT_EQ (ProcessRun::run ({ "sox", "-n", "-r", "8000", "-b", "16", "-c", "1", input.getFullPathName(), "synth",
                                   "3600", "sine", "440" })
                    .exitCode,
                0);
 
     const auto command = "ulimit -v 500000; exec '" + juce::String (VELMAR_RENDER_PATH) + "' '" + input.getFullPathName()
-                         + "' '" + (temp / "out.wav").getFullPathName() + "' --rate 48000 --end 100";
+                         + "' '" + (temp / "out.wav").getFullPathName() + "' --rate 48000 --speed -100";
     const auto run = ProcessRun::run ({ "sh", "-c", command });
 
     EXPECT_EQ (run.exitCode, 1) << run.text;
