@@ -124,6 +124,8 @@ int main (int argc, char** argv)
         MainContentComponent content (scratch.getFile().getChildFile ("settings"));
         content.openFile (song);
         MessageLoop::waitUntil ([&] { return ! content.getPlayer().isLoading(); }, 60000);
+        // The window as it stands once the music is known, without the analysis's progress over it.
+        MessageLoop::waitUntil ([&] { return ! content.getMusic().isAnalysing(); }, 120000);
 
         // A play range from a fifth to four fifths of the overview, marked by a drag.
         auto& overviewPanel = content.getOverview();
@@ -137,6 +139,8 @@ int main (int argc, char** argv)
         setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 7.5);
         setSlider (content, "Formant shift in semi-tones. Use SHIFT to remove snapping", -4.0);
         setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", 12.0 * std::log2 (1.565));
+        // The times follow the range on their own timer.
+        MessageLoop::waitUntil ([&] { return overviewPanel.getTimes().getRangeStart().getText().startsWith ("0:01"); });
         ok = ok && savePng (content, folder.getChildFile ("velmar-main-window.png"));
 
         content.setSize (320, 512);
