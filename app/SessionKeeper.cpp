@@ -70,6 +70,7 @@ void SessionKeeper::store()
 
     writer.keep (now);
     lastStored = now;
+    ++handovers;
 }
 
 void SessionKeeper::replace (const Session& newSession)

@@ -55,6 +55,9 @@ public:
     // The session as it would be stored now, controls included.
     Session current() const;
 
+    // How many times a session was handed to the writer, failed stores included.
+    int getHandovers() const noexcept { return handovers; }
+
 private:
     void timerCallback() override;
 
@@ -66,4 +69,5 @@ private:
 
     Session session;
     std::optional<Session> lastStored;
+    int handovers = 0;
 };

@@ -377,8 +377,11 @@ TEST_P (UnkeepableSessions, SayOnceThatSessionsCannotBeKeptAndWhy)
         return false;
     };
 
-    // Three store ticks: the failure is told at the first and not again.
-    MessageLoop::waitUntil (noted, 3 * SessionKeeper::storeIntervalMs + 500);
+    // Three more failed stores (one a tick): the failure is told at the first and not again.
+    const auto& keeper = content->getPractice().getSessions();
+    const auto handedOver = keeper.getHandovers();
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return noted() || keeper.getHandovers() >= handedOver + 3; }));
+    noted();
 
     ASSERT_EQ (notices.size(), 1u);
     EXPECT_TRUE (notices.front().contains (GetParam().reason)) << notices.front();
