@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 constexpr int configurationRadioGroup = 11;
 constexpr double semitoneRange = 24.0;

@@ -5,7 +5,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 juce::String snapName (BeatGrid::Snap snap)
 {
@@ -28,7 +28,7 @@ GridPanel::GridPanel (PanelContext panelContext, OverviewPanel& overviewPanel, j
       loopCommand (loop)
 {
     const auto bars = [] (CommandIDs id, const char* name, const char* description, juce::KeyPress keyPress) {
-        return CommandSpec { id, name, description, "Grid", { keyPress } };
+        return CommandEntry { id, name, description, "Grid", { keyPress } };
     };
 
     setCommands ({

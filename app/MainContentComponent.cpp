@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 constexpr int tooltipDelayMs = 1000;
 
@@ -91,7 +91,7 @@ void MainContentComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
 
 void MainContentComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    const std::vector<CommandSpec> specs = {
+    const std::vector<CommandEntry> entries = {
         { audioSettingsCommand, "Audio settings...", "The audio device and its settings", "Edit", { key ('a') } },
         { undoCommand,
           "Undo",
@@ -107,7 +107,7 @@ void MainContentComponent::getCommandInfo (juce::CommandID id, juce::Application
         { quitCommand, "Quit", "Quit Velmar", "File", { key ('q', command) } },
     };
 
-    CommandSpecs::describe (specs, id, info);
+    CommandEntries::describe (entries, id, info);
 
     if (id == audioSettingsCommand)
         info.setActive (! player.isRunning());

@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 // Asks before a file is replaced, once the file is known to be one that may be written at all.
 void confirmOverwrite (const juce::File& file, std::function<void()> write)

@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 // A nudge of a range edge: 10 ms, or 100 ms with Shift.
 constexpr double nudgeSeconds = 0.01, bigNudgeSeconds = 0.1;
@@ -27,7 +27,7 @@ OverviewPanel::OverviewPanel (PanelContext panelContext)
       times (context.player, context.music, [this] (juce::int64 start, juce::int64 end) { setRange (start, end); })
 {
     const auto edge = [] (CommandIDs id, const char* name, const char* description, juce::KeyPress keyPress) {
-        return CommandSpec { id, name, description, "Range", { keyPress } };
+        return CommandEntry { id, name, description, "Range", { keyPress } };
     };
 
     setCommands ({

@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 // A press this close to a marker's tick, in pixels, is taken as a press on the marker.
 constexpr int markerReachPixels = 5;
@@ -23,7 +23,7 @@ PracticeBar::PracticeBar (PanelContext panelContext, OverviewPanel& overviewPane
           settingsFolder, context.properties, controls.capture, [this] { sessionEdited(); }, context.showNotice),
       exchange (sessions, player, context.properties, controls.show, context.showNotice)
 {
-    std::vector<CommandSpec> commands {
+    std::vector<CommandEntry> commands {
         { addLoopCommand, "Add loop", "Keep the play range as a named loop", "Practice", { key ('l', command) } },
         { addMarkerCommand, "Add marker", "A marker at the play position", "Practice", { key ('m') } },
         { nextLoopCommand, "Next loop", "Play the loop after the current one", "Practice", { key ('.') } },

@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 constexpr double controlRange = 24.0;
 } // namespace

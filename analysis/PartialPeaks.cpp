@@ -1,4 +1,4 @@
-#include "SpectralPeaks.h"
+#include "PartialPeaks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@ constexpr double relativeFloor = 0.01; // -40 dB
 constexpr double absoluteFloor = 3.0e-4;
 } // namespace
 
-std::vector<SpectralPeak> findSpectralPeaks (const std::vector<double>& magnitudes, double sampleRate, double lowHz,
-                                             double highHz)
+std::vector<PartialPeak> findPartialPeaks (const std::vector<double>& magnitudes, double sampleRate, double lowHz,
+                                           double highHz)
 {
-    std::vector<SpectralPeak> peaks;
+    std::vector<PartialPeak> peaks;
     const auto frameSize = (double) (magnitudes.size() - 1) * 2.0;
     const auto binHz = sampleRate / frameSize;
     const auto first = std::max<size_t> (2, (size_t) (lowHz / binHz));

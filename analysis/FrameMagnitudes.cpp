@@ -1,11 +1,11 @@
-#include "MagnitudeSpectrum.h"
+#include "FrameMagnitudes.h"
 
 #include <qm-dsp/dsp/transforms/FFT.h>
 
 #include <algorithm>
 #include <cmath>
 
-MagnitudeSpectrum::MagnitudeSpectrum (int size)
+FrameMagnitudes::FrameMagnitudes (int size)
     : frameSize (size),
       fft (std::make_unique<FFTReal> (size)),
       window ((size_t) size),
@@ -24,9 +24,9 @@ MagnitudeSpectrum::MagnitudeSpectrum (int size)
         w *= 2.0 / sum;
 }
 
-MagnitudeSpectrum::~MagnitudeSpectrum() = default;
+FrameMagnitudes::~FrameMagnitudes() = default;
 
-const std::vector<double>& MagnitudeSpectrum::process (const float* frame)
+const std::vector<double>& FrameMagnitudes::process (const float* frame)
 {
     for (size_t i = 0; i < window.size(); ++i)
         windowed[i] = frame[i] * window[i];

@@ -6,14 +6,14 @@
 class FFTReal;
 
 // The magnitude spectrum of Hann-windowed frames of one size: frameSize / 2 + 1 bins.
-class MagnitudeSpectrum
+class FrameMagnitudes
 {
 public:
-    explicit MagnitudeSpectrum (int frameSize);
-    ~MagnitudeSpectrum();
+    explicit FrameMagnitudes (int frameSize);
+    ~FrameMagnitudes();
 
-    MagnitudeSpectrum (const MagnitudeSpectrum&) = delete;
-    MagnitudeSpectrum& operator= (const MagnitudeSpectrum&) = delete;
+    FrameMagnitudes (const FrameMagnitudes&) = delete;
+    FrameMagnitudes& operator= (const FrameMagnitudes&) = delete;
 
     // frame: frameSize samples. The result is valid until the next call.
     const std::vector<double>& process (const float* frame);

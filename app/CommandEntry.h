@@ -7,7 +7,7 @@
 // One command as a panel declares it: its id, what the menus and the keys window call it, its
 // category (the menu it sits in) and its default keys. A panel keeps a table of these and answers
 // the command manager from it, so its commands are listed where they are carried out.
-struct CommandSpec
+struct CommandEntry
 {
     juce::CommandID id;
     const char* name;
@@ -17,25 +17,25 @@ struct CommandSpec
     int flags = 0;
 };
 
-namespace CommandSpecs
+namespace CommandEntries
 {
-inline void appendIds (const std::vector<CommandSpec>& specs, juce::Array<juce::CommandID>& ids)
+inline void appendIds (const std::vector<CommandEntry>& entries, juce::Array<juce::CommandID>& ids)
 {
-    for (auto& spec : specs)
-        ids.add (spec.id);
+    for (auto& entry : entries)
+        ids.add (entry.id);
 }
 
 // Fills `info` from the table; false when the id is not in it.
-inline bool describe (const std::vector<CommandSpec>& specs, juce::CommandID id, juce::ApplicationCommandInfo& info)
+inline bool describe (const std::vector<CommandEntry>& entries, juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    for (auto& spec : specs)
+    for (auto& entry : entries)
     {
-        if (spec.id != id)
+        if (entry.id != id)
             continue;
 
-        info.setInfo (spec.name, spec.description, spec.category, spec.flags);
+        info.setInfo (entry.name, entry.description, entry.category, entry.flags);
 
-        for (auto& key : spec.keys)
+        for (auto& key : entry.keys)
             info.addDefaultKeypress (key.getKeyCode(), key.getModifiers());
 
         return true;
@@ -52,4 +52,4 @@ inline juce::KeyPress key (int code, juce::ModifierKeys mods = {})
 inline const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
 inline const juce::ModifierKeys command { juce::ModifierKeys::commandModifier };
 inline const juce::ModifierKeys commandShift { juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier };
-} // namespace CommandSpecs
+} // namespace CommandEntries
