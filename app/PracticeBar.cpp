@@ -145,14 +145,13 @@ void PracticeBar::playLoop (int index)
         player.setPaused (false);
     }
 
-    const auto rate = player.getWaveSampleRate();
-    const auto& span = loops[(size_t) index].span;
-    const auto start = SessionPlayback::sampleAt (span.start, rate), end = SessionPlayback::sampleAt (span.end, rate);
+    juce::int64 start = 0, end = 0;
 
-    if (juce::jmin (end, player.getLength()) <= juce::jlimit ((juce::int64) 0, player.getLength(), start))
+    if (const auto covered = SessionPlayback::samplesOf (player, loops[(size_t) index].span, start, end);
+        covered.failed())
     {
-        context.showNotice ("The loop \"" + loops[(size_t) index].name + "\" cannot be played: it holds no sample at "
-                            + juce::String (rate, 0) + " Hz");
+        context.showNotice ("The loop \"" + loops[(size_t) index].name
+                            + "\" cannot be played: " + covered.getErrorMessage());
         return;
     }
 
