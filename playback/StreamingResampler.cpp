@@ -1,5 +1,7 @@
 #include "StreamingResampler.h"
 
+#include "PassSteps.h"
+
 #include <cmath>
 
 namespace
@@ -26,23 +28,11 @@ StreamingResampler::Start StreamingResampler::startFor (juce::int64 output, doub
 
     if (inputPerOutput != 1.0)
     {
-        // The interpolator's own steps (GenericInterpolator::process), in the same double
-        // arithmetic: its position after millions of steps depends on every rounding on the way.
-        auto position = 1.0;
-        taken = 0;
-
-        for (juce::int64 i = 0; i < start.output; ++i)
-        {
-            while (position >= 1.0)
-            {
-                ++taken;
-                position -= 1.0;
-            }
-
-            position += inputPerOutput;
-        }
-
-        start.position = position;
+        const auto place = PassSteps::countable (inputPerOutput)
+                               ? PassSteps::countInUnits (start.output, inputPerOutput)
+                               : PassSteps::countInDoubles (start.output, inputPerOutput);
+        taken = place.taken;
+        start.position = place.position;
         memorySize = lagrangeMemory;
     }
 

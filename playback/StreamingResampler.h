@@ -28,8 +28,8 @@ public:
         double position = 1.0;      // the interpolator's position, as a fresh one has it
     };
 
-    // Finds the state by counting the pass's steps, without interpolating: time in proportion to
-    // `output` at unequal rates, none at equal rates.
+    // Finds the state by counting the pass's steps (PassSteps), without interpolating: time in
+    // proportion to `output` at unequal rates, none at equal rates.
     static Start startFor (juce::int64 output, double ratio) noexcept;
 
     // ratio: input samples per output sample (input rate / output rate). The samples pushed begin

@@ -128,9 +128,6 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
     const auto room = juce::jmin (estimate, stream.lengthIsExact ? (double) maxWaveSamples : (double) (1 << 24),
                                   memoryForOneWave() / bytesFor (numChannels, 1.0));
 
-    // What the whole wave needs, as far as the header tells, with what has been made so far.
-    const auto needed = [&] (double more) { return juce::jmax (estimate, (double) decoded.getNumSamples() + more); };
-
     if (! decoded.reserve ((int) room))
         return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytesFor (numChannels, room))
                                    + " needed)");
