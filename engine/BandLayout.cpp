@@ -39,7 +39,7 @@ BandLayout bassBandLayout (EngineState& s) noexcept
              &s.bassFreq,
              &s.bassInputPhase,
              &s.bassOutputPhase,
-             &s.bassBuff3,
+             &s.bassSpectrum,
              &s.bassPeaks,
              &s.bassPeakOffsets,
              s.fftSize,

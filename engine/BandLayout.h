@@ -20,7 +20,7 @@ struct BandLayout
     EngineState::ChannelBuffers* phaseAdvance;
     EngineState::ChannelBuffers* inputPhase;
     EngineState::ChannelBuffers* outputPhase;
-    EngineState::ChannelBuffers* synthesisFrame; // synthesised spectrum, then the output frame
+    EngineState::ChannelBuffers* synthesisFrame; // synthesised spectrum (the main band inverts it in place)
     EngineState::BinIndexBuffers* peaks;         // per bin, the peak of its region (PeakLocking.cpp)
     EngineState::ChannelBuffers* peakOffsets;    // per bin, its analysed phasor over its peak's
     int synthesisImag;                           // imaginary offset in synthesisFrame (H or N)

@@ -46,7 +46,7 @@ void weightBassBins (EngineState& s, int channel) noexcept
 {
     const int numBassBins = s.numBassBins;
     const float* crossover = s.bassCrossover.get();
-    float* re = s.bassBuff3[channel].get();
+    float* re = s.bassSpectrum[channel].get();
     float* im = re + s.fftSize;
 
     for (int j = 0; j < numBassBins; ++j)

@@ -163,7 +163,8 @@ struct EngineState
     ChannelBuffers bassFreq;        // 2B: B real parts, then B imaginary parts
     ChannelBuffers bassBuff1;       // 2N
     ChannelBuffers bassBuff2;       // 2N
-    ChannelBuffers bassBuff3;       // 2N
+    ChannelBuffers bassBuff3;       // 2N: the synthesised frame
+    ChannelBuffers bassSpectrum;    // 2N: its bins, zero beyond B in both halves between syntheses
     ChannelBuffers bassInputPhase;  // 2B
     ChannelBuffers bassOutputPhase; // 2B
     BinIndexBuffers bassPeaks;      // B + peakPadding

@@ -11,18 +11,19 @@
 // HartleyTransform.
 
 // Runs kernel (e) on every group of `length` consecutive values, e[i] holding element i of
-// as many groups side by side as L has lanes; lanes are transposed in and out of place.
+// as many groups side by side as L has lanes; lanes are transposed in and out of place. The
+// groups are read from `from` (which may be g itself) and written to g.
 template <int length, typename L, typename Kernel>
-float* forEachGroup (float* g, const float* end, Kernel&& kernel) noexcept
+float* forEachGroup (float* g, const float* end, const float* from, Kernel&& kernel) noexcept
 {
     constexpr int w = L::width;
-    for (; g + length * w <= end; g += length * w)
+    for (; g + length * w <= end; g += length * w, from += length * w)
     {
         L e[length], rows[w];
         for (int c = 0; c < length; c += w)
         {
             for (int r = 0; r < w; ++r)
-                rows[r] = L::load (g + r * length + c);
+                rows[r] = L::load (from + r * length + c);
             transposeLanes (rows);
             std::copy (rows, rows + w, e + c);
         }
@@ -40,10 +41,10 @@ float* forEachGroup (float* g, const float* end, Kernel&& kernel) noexcept
 
 // forEachGroup with L lanes, then one group at a time for what is left.
 template <int length, typename L, typename Kernel>
-void forEveryGroup (float* x, int size, Kernel&& kernel) noexcept
+void forEveryGroup (float* x, const float* from, int size, Kernel&& kernel) noexcept
 {
-    float* rest = forEachGroup<length, L> (x, x + size, kernel);
-    forEachGroup<length, Float1> (rest, x + size, kernel);
+    float* rest = forEachGroup<length, L> (x, x + size, from, kernel);
+    forEachGroup<length, Float1> (rest, x + size, from + (rest - x), kernel);
 }
 
 // Length-4 transform of one bit-reversed group of four (g[0..3], lanes side by side).
@@ -128,16 +129,17 @@ void radix4StageInLanes (L* e, int f, const float* stageTwiddles) noexcept
 // 16 or 64 values for an even power of two, 32 or 128 for an odd one) held in lanes across
 // neighbouring blocks (four with Float4, eight with Float8): one trip through memory instead of two or three, and the early
 // stages' few butterflies per block run four blocks wide instead of one at a time. Same
-// arithmetic in the same order as the separate passes. Returns the stages done (1 or 2).
+// arithmetic in the same order as the separate passes. Reads the bit-reversed values from
+// `from` (x itself for a transform in place). Returns the stages done (1 or 2).
 template <typename L>
-int firstStages (float* x, int size, int oddPower, const float* twiddles) noexcept
+int firstStages (float* x, const float* from, int size, int oddPower, const float* twiddles) noexcept
 {
     const float* secondStageTwiddles = twiddles + hartleyStageTwiddles (oddPower != 0 ? 8 : 4, 4);
     if (oddPower != 0)
     {
         if (size < 128)
         {
-            forEveryGroup<32, L> (x, size,
+            forEveryGroup<32, L> (x, from, size,
                                   [=] (auto* e)
                                   {
                 for (int q = 0; q < 32; q += 8)
@@ -146,7 +148,7 @@ int firstStages (float* x, int size, int oddPower, const float* twiddles) noexce
             });
             return 1;
         }
-        forEveryGroup<128, L> (x, size,
+        forEveryGroup<128, L> (x, from, size,
                                [=] (auto* e)
                                {
             for (int q = 0; q < 128; q += 8)
@@ -159,7 +161,7 @@ int firstStages (float* x, int size, int oddPower, const float* twiddles) noexce
     }
     if (size < 64)
     {
-        forEveryGroup<16, L> (x, size,
+        forEveryGroup<16, L> (x, from, size,
                               [=] (auto* e)
                               {
             for (int q = 0; q < 16; q += 4)
@@ -168,7 +170,7 @@ int firstStages (float* x, int size, int oddPower, const float* twiddles) noexce
         });
         return 1;
     }
-    forEveryGroup<64, L> (x, size,
+    forEveryGroup<64, L> (x, from, size,
                           [=] (auto* e)
                           {
         for (int q = 0; q < 64; q += 4)
@@ -182,4 +184,4 @@ int firstStages (float* x, int size, int oddPower, const float* twiddles) noexce
 
 // The AVX2/FMA form of firstStages (HartleyTransformAvx2.cpp); run it only where
 // radix4PassAvx2Supported says so.
-int firstStagesAvx2 (float* x, int size, int oddPower, const float* twiddles) noexcept;
+int firstStagesAvx2 (float* x, const float* from, int size, int oddPower, const float* twiddles) noexcept;

@@ -62,15 +62,15 @@ int twiddleOffset (int j)
 constexpr int wideGroupWidth = 8;
 
 // Length-4 transforms of every bit-reversed group of four.
-void firstPassOfFour (float* x, int size) noexcept
+void firstPassOfFour (float* x, const float* from, int size) noexcept
 {
-    forEveryGroup<4, Float4> (x, size, [] (auto* g) { fourPoint (g); });
+    forEveryGroup<4, Float4> (x, from, size, [] (auto* g) { fourPoint (g); });
 }
 
 // Length-8 transforms of every bit-reversed group of eight.
-void firstPassOfEight (float* x, int size) noexcept
+void firstPassOfEight (float* x, const float* from, int size) noexcept
 {
-    forEveryGroup<8, Float4> (x, size, [] (auto* g) { eightPoint (g); });
+    forEveryGroup<8, Float4> (x, from, size, [] (auto* g) { eightPoint (g); });
 }
 
 // The SSE2 (or portable) pass; the AVX2/FMA pass lives in HartleyTransformAvx2.cpp.
@@ -192,10 +192,10 @@ void HartleyTransform::transform (float* x) const noexcept
     for (int p = 0; p < swapCount; ++p)
         std::swap (x[swapPairs[2 * p]], x[swapPairs[2 * p + 1]]);
 
-    passes (x, size);
+    passes (x, x, size);
 }
 
-void HartleyTransform::passes (float* x, int lastStageButterflies) const noexcept
+void HartleyTransform::passes (float* x, const float* from, int lastStageButterflies) const noexcept
 {
     const bool wide = avx2Available();
     const float* stageTwiddles = wide ? wideTwiddles.get() : twiddles.get();
@@ -204,14 +204,14 @@ void HartleyTransform::passes (float* x, int lastStageButterflies) const noexcep
     if (4 * f > size)
     {
         if (oddPower != 0)
-            firstPassOfEight (x, size);
+            firstPassOfEight (x, from, size);
         else
-            firstPassOfFour (x, size);
+            firstPassOfFour (x, from, size);
         return;
     }
 
-    const int stagesDone = wide ? firstStagesAvx2 (x, size, oddPower, twiddles.get())
-                                : firstStages<Float4> (x, size, oddPower, twiddles.get());
+    const int stagesDone = wide ? firstStagesAvx2 (x, from, size, oddPower, twiddles.get())
+                                : firstStages<Float4> (x, from, size, oddPower, twiddles.get());
     for (int stage = 0; stage < stagesDone; ++stage, f *= 4)
         stageTwiddles += wide ? hartleyStageTwiddles (f, wideGroupWidth) : twiddleCountForStage (f);
 
@@ -253,26 +253,17 @@ void HartleyTransform::inverse (float* x) const noexcept
     transform (x);
 }
 
-void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
+void HartleyTransform::reorderLowBins (float* x, int count) const noexcept
 {
     const int half = size / 2;
-    // Upper bins that reverseUpperHalf leaves where they are would need the full reordering.
-    if (4 * count > size)
-    {
-        inverse (x);
-        return;
-    }
-
     for (int k = 1; k < count; ++k)
         std::swap (x[size - k], x[half + k]);
 
-    // After that reordering only these positions may hold non-zero values.
-    const auto mayBeNonZero = [=] (int i) { return i < count || i == half || i > size - count; };
     const auto reversePosition = [&] (int i)
     {
         const int r = bitReversed[i];
         // A pair of two such positions is swapped once, from its upper member.
-        if (r < i || ! mayBeNonZero (r))
+        if (r < i || ! mayHoldLowBin (r, count))
             std::swap (x[i], x[r]);
     };
 
@@ -281,8 +272,52 @@ void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
     reversePosition (half);
     for (int i = size - count + 1; i < size; ++i)
         reversePosition (i);
+}
 
-    passes (x, size);
+bool HartleyTransform::mayHoldLowBin (int i, int count) const noexcept
+{
+    // After the upper half's reordering only these positions may hold non-zero values.
+    return i < count || i == size / 2 || i > size - count;
+}
+
+void HartleyTransform::inverseOfLowBins (float* x, int count) const noexcept
+{
+    // Upper bins that reverseUpperHalf leaves where they are would need the full reordering.
+    if (4 * count > size)
+    {
+        inverse (x);
+        return;
+    }
+
+    reorderLowBins (x, count);
+    passes (x, x, size);
+}
+
+void HartleyTransform::inverseOfLowBinsInto (float* spectrum, float* output, int count) const noexcept
+{
+    if (4 * count > size)
+    {
+        std::copy (spectrum, spectrum + size, output);
+        std::fill (spectrum, spectrum + size, 0.0f);
+        inverse (output);
+        return;
+    }
+
+    reorderLowBins (spectrum, count);
+    passes (output, spectrum, size);
+
+    // The values moved only between the positions that may hold a low bin and their reversed
+    // partners: zero those again, and the spectrum is as its caller left it but for the bins.
+    const auto clear = [&] (int i)
+    {
+        spectrum[i] = 0.0f;
+        spectrum[bitReversed[i]] = 0.0f;
+    };
+    for (int i = 0; i < count; ++i)
+        clear (i);
+    clear (size / 2);
+    for (int i = size - count + 1; i < size; ++i)
+        clear (i);
 }
 
 void HartleyTransform::forwardOfBitReversed (float* x, int keptBins) const noexcept
@@ -290,7 +325,7 @@ void HartleyTransform::forwardOfBitReversed (float* x, int keptBins) const noexc
     const int kept = std::max (1, std::min (keptBins, size / 2));
     // Whole groups of eight butterflies, so every kept bin is computed by the same lanes
     // (and so rounds the same) as in a full transform.
-    passes (x, 1 + 8 * ((kept + 6) / 8));
+    passes (x, x, 1 + 8 * ((kept + 6) / 8));
     // Only bins below `kept` are put in place: (x[k], x[size/2 + k]).
     for (int i = 1; i < std::min (kept, size / 4); ++i)
         std::swap (x[size - i], x[size / 2 + i]);

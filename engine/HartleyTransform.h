@@ -33,6 +33,9 @@ public:
     // inverse() of a frame whose bins from `count` up are already zero in both halves; only
     // the non-zero values are moved into place, so the cost no longer grows with the zeros.
     void inverseOfLowBins (float* x, int count) const noexcept;
+    // The same inverse, of `spectrum` into `output`. The spectrum comes back with every value
+    // zero: a caller that writes only bins below `count` there need not clear the rest again.
+    void inverseOfLowBinsInto (float* spectrum, float* output, int count) const noexcept;
     // forward() of a frame already stored in bit-reversed order (x[reversedIndex()[k]] holds
     // sample k), computing only what bins 0 .. keptBins - 1 need: they come out as in
     // forward(), (x[k], x[size/2 + k]); every other element is left undefined.
@@ -41,9 +44,14 @@ public:
     const uint16_t* reversedIndex() const noexcept { return bitReversed.get(); }
 
 private:
-    // The passes after the bit reversal; the last stage runs only its first
-    // lastStageButterflies butterflies (all when it is at least size / 8).
-    void passes (float* x, int lastStageButterflies) const noexcept;
+    // The passes after the bit reversal, the first reading the bit-reversed values from `from`
+    // (x itself in place); the last stage runs only its first lastStageButterflies butterflies
+    // (all when it is at least size / 8).
+    void passes (float* x, const float* from, int lastStageButterflies) const noexcept;
+    // The bit reversal of a frame whose bins from `count` up are zero, moving only the values
+    // that may not be.
+    void reorderLowBins (float* x, int count) const noexcept;
+    bool mayHoldLowBin (int i, int count) const noexcept;
 
     int size = 0;
     int oddPower = 0;

@@ -74,9 +74,9 @@ void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles
     }
 }
 
-int firstStagesAvx2 (float* x, int size, int oddPower, const float* twiddles) noexcept
+int firstStagesAvx2 (float* x, const float* from, int size, int oddPower, const float* twiddles) noexcept
 {
-    return firstStages<Float8> (x, size, oddPower, twiddles);
+    return firstStages<Float8> (x, from, size, oddPower, twiddles);
 }
 
 bool radix4PassAvx2Supported() noexcept
@@ -88,9 +88,9 @@ bool radix4PassAvx2Supported() noexcept
 #else
 
 void radix4PassAvx2 (float*, int, int, const float*, int) noexcept {}
-int firstStagesAvx2 (float* x, int size, int oddPower, const float* twiddles) noexcept
+int firstStagesAvx2 (float* x, const float* from, int size, int oddPower, const float* twiddles) noexcept
 {
-    return firstStages<Float4> (x, size, oddPower, twiddles);
+    return firstStages<Float4> (x, from, size, oddPower, twiddles);
 }
 bool radix4PassAvx2Supported() noexcept
 {

@@ -91,8 +91,9 @@ bool allocateBuffers (EngineState& s)
         ok = allocate (s.bassMagn[ch], b + EngineState::magnitudePadding) && allocate (s.bassMagnForm[ch], b)
              && allocate (s.bassFreq[ch], 2 * b) && allocate (s.bassBuff1[ch], 2 * n)
              && allocate (s.bassBuff2[ch], 2 * n) && allocate (s.bassBuff3[ch], 2 * n)
-             && allocate (s.bassInputPhase[ch], 2 * b) && allocate (s.bassOutputPhase[ch], 2 * b)
-             && allocate (s.bassPeaks[ch], b + EngineState::peakPadding) && allocate (s.bassPeakOffsets[ch], 2 * b);
+             && allocate (s.bassSpectrum[ch], 2 * n) && allocate (s.bassInputPhase[ch], 2 * b)
+             && allocate (s.bassOutputPhase[ch], 2 * b) && allocate (s.bassPeaks[ch], b + EngineState::peakPadding)
+             && allocate (s.bassPeakOffsets[ch], 2 * b);
 
     return ok;
 }

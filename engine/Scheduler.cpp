@@ -245,6 +245,7 @@ void resetEngineState (EngineState& s)
         zero (s.bassBuff1[ch], 2 * n);
         zero (s.bassBuff2[ch], 2 * n);
         zero (s.bassBuff3[ch], 2 * n);
+        zero (s.bassSpectrum[ch], 2 * n);
         zero (s.bassInputPhase[ch], 2 * b);
         zero (s.bassOutputPhase[ch], 2 * b);
         zero (s.fhtPeaks[ch], h + EngineState::peakPadding);

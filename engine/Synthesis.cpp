@@ -68,16 +68,15 @@ void synthesiseMainBand (EngineState& s, int channel, int limit, SynthesisMode m
 
 void synthesiseBassBand (EngineState& s, int channel, SynthesisMode mode, bool forced) noexcept
 {
-    const int n = s.fftSize;
-    const int numBassBins = s.numBassBins;
-    float* frame = s.bassBuff3[channel].get();
-
-    synthesiseBandBins (s, bassBandLayout (s), channel, numBassBins, mode, forced);
+    synthesiseBandBins (s, bassBandLayout (s), channel, s.numBassBins, mode, forced);
     weightBassBins (s, channel);
-    std::fill (frame + numBassBins, frame + n, 0.0f);
-    std::fill (frame + n + numBassBins, frame + 2 * n, 0.0f);
+    // The spectrum is zero beyond the bass bins, and the inverse leaves it so: clearing the
+    // frame's other 2N - 2B values was a tenth of the engine's time.
     if (producesSound (mode))
-        inverseTransform (s, s.bassTransform, frame, numBassBins);
+    {
+        s.bassTransform.inverseOfLowBinsInto (s.bassSpectrum[channel].get(), s.bassBuff3[channel].get(), s.numBassBins);
+        ++s.inverseTransformCount;
+    }
 }
 
 // Moves the accumulator on by one hop and adds both bands' new frames: the bass frame over

@@ -172,7 +172,7 @@ TEST_P (EngineTransformSizes, ForwardPairsEachBinWithItsMirror)
 
 // The same values moved to the same places before the same passes: equal to the last bit,
 // from a single bin up to the count where the shortcut hands over to the full reordering.
-TEST_P (EngineTransformSizes, InverseOfLowBinsEqualsInverse)
+TEST_P (EngineTransformSizes, InverseOfLowBinsEqualsInverseInPlaceAndIntoAnotherBuffer)
 {
     const int size = GetParam();
     const int half = size / 2;
@@ -185,9 +185,32 @@ TEST_P (EngineTransformSizes, InverseOfLowBinsEqualsInverse)
             x[(size_t) k] = x[(size_t) (half + k)] = 0.0f;
         auto expected = x;
         t.inverse (expected.data());
+        auto spectrum = x;
         t.inverseOfLowBins (x.data(), count);
         for (int k = 0; k < size; ++k)
             ASSERT_EQ (x[(size_t) k], expected[(size_t) k]) << "count " << count << ", value " << k;
+
+        // Into another buffer: the same values, and the spectrum all zero again (its caller
+        // never clears it), so a second spectrum written into its low bins inverts as well.
+        for (int round = 0; round < 2; ++round)
+        {
+            std::vector<float> output ((size_t) size, -1.0f);
+            t.inverseOfLowBinsInto (spectrum.data(), output.data(), count);
+            for (int k = 0; k < size; ++k)
+            {
+                ASSERT_EQ (output[(size_t) k], expected[(size_t) k]) << "count " << count << ", value " << k;
+                ASSERT_EQ (spectrum[(size_t) k], 0.0f) << "count " << count << ", spectrum value " << k;
+            }
+            const auto again = noise (size, 29u);
+            auto lowBinsOnly = std::vector<float> ((size_t) size, 0.0f);
+            for (int k = 0; k < count; ++k)
+            {
+                spectrum[(size_t) k] = lowBinsOnly[(size_t) k] = again[(size_t) k];
+                spectrum[(size_t) (half + k)] = lowBinsOnly[(size_t) (half + k)] = again[(size_t) (half + k)];
+            }
+            expected = lowBinsOnly;
+            t.inverse (expected.data());
+        }
     }
 }
 
