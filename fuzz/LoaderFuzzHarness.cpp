@@ -1,6 +1,7 @@
 #include "LoaderFuzzHarness.h"
 
 #include "DecodedStream.h"
+#include "FfmpegStream.h"
 #include "Velmar.h"
 #include "WaveDecoder.h"
 
@@ -33,7 +34,7 @@ std::string runLoaderFuzzInput (const uint8_t* data, size_t size)
     formats.registerBasicFormats();
     std::string broken;
 
-    if (auto stream = openDecodedStream (formats, file))
+    if (auto stream = openDecodedStream (formats, file, FfmpegStream::open))
     {
         Wave wave;
         const auto result = decodeWave (*stream, 48000.0, VelmarLimits::maxChannels, wave);

@@ -1,5 +1,6 @@
 #include "WaveLoader.h"
 
+#include "ReadableFormats.h"
 #include "WaveDecoder.h"
 
 WaveLoader::WaveLoader (juce::AudioFormatManager& formatManager, juce::File fileToLoad, std::optional<double> rate,
@@ -46,16 +47,20 @@ std::unique_ptr<DecodedStream> WaveLoader::openStream (juce::AudioFormatManager&
                                                        juce::String& failure, juce::int64 firstFrame)
 {
     // The file is decoded in a process of its own where the decoder can be started; without it
-    // (a copy of the program missing its decoder) it is decoded here.
+    // (a copy of the program missing its decoder) the framework's formats are decoded here. The
+    // recorded formats are the decoder's alone: their libraries are not loaded by this program,
+    // which then starts in a fraction of the time, and parse no file outside the decoder's walls.
     std::unique_ptr<DecodedStream> stream = ChildDecodedStream::open (decoder, file, std::move (shouldStop), failure,
                                                                       firstFrame);
 
     if (stream == nullptr && failure.isEmpty())
-        if ((stream = openDecodedStream (formats, file)) != nullptr)
+        if ((stream = openDecodedStream (formats, file, nullptr)) != nullptr)
             stream->seekTo (firstFrame);
 
     if (stream == nullptr && failure.isEmpty())
-        failure = "not an audio file in a format that can be read";
+        failure = ReadableFormats::ffmpegExtensions().contains (file.getFileExtension().toLowerCase())
+                      ? "this kind of file is read only by velmar-decode, which is missing"
+                      : "not an audio file in a format that can be read";
 
     return stream;
 }

@@ -1,6 +1,5 @@
 #include "DecodedStream.h"
 
-#include "FfmpegStream.h"
 #include "HeaderCheck.h"
 #include "NativeStreams.h"
 
@@ -74,9 +73,12 @@ void ReaderStream::seekTo (juce::int64 frame)
 }
 
 std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats,
-                                                  const std::shared_ptr<DecoderInput>& input)
+                                                  const std::shared_ptr<DecoderInput>& input,
+                                                  RecordedFormatOpener recorded)
 {
     const auto& file = input->getFile();
+    const auto openRecorded = [&]() -> std::unique_ptr<DecodedStream>
+    { return recorded != nullptr ? recorded (input->createStream()) : nullptr; };
     std::unique_ptr<DecodedStream> native;
 
     if (file.hasFileExtension (".flac"))
@@ -89,7 +91,7 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
 
     // An .ogg that is not Vorbis (Opus, as messaging apps send it) is FFmpeg's.
     if (file.hasFileExtension (".ogg"))
-        return FfmpegStream::open (input->createStream());
+        return openRecorded();
 
     // Headers the framework's readers would divide or allocate by are checked first.
     if (auto header = input->createStream(); header == nullptr || ! HeaderCheck::isPlausible (*header))
@@ -104,7 +106,7 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
 
     // What the framework does not read (or is not named as it reads) FFmpeg may.
     if (reader == nullptr)
-        return FfmpegStream::open (input->createStream());
+        return openRecorded();
 
     // The framework's FLAC and Ogg Vorbis readers believe the length a header declares and fill
     // it with silence, so a file of either kind (whatever its name) is read by its codec library
@@ -120,14 +122,15 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
     // The framework's MP3 reader decodes MPEG-1 (32, 44.1 and 48 kHz) and its samples stay as
     // they were; the half and quarter rates of MPEG-2 and 2.5 (podcasts, voice) it cannot.
     if (format == "MP3 file" && reader->sampleRate < lowestMpeg1Rate)
-        return FfmpegStream::open (input->createStream());
+        return openRecorded();
 
     return std::make_unique<ReaderStream> (std::move (reader));
 }
 
-std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file)
+std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  RecordedFormatOpener recorded)
 {
     int error = 0;
     const auto input = DecoderInput::open (file, error);
-    return input != nullptr ? openDecodedStream (formats, input) : nullptr;
+    return input != nullptr ? openDecodedStream (formats, input, recorded) : nullptr;
 }

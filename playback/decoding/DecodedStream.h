@@ -60,12 +60,18 @@ private:
     juce::String failure;
 };
 
+// Opens what the framework's readers do not take (FfmpegStream::open in the decoder program;
+// null where such files are not read).
+using RecordedFormatOpener = std::unique_ptr<DecodedStream> (*) (std::unique_ptr<juce::InputStream>);
+
 // The stream for a file: FLAC and Ogg Vorbis through their codec libraries, read until the audio
 // really ends (NativeStreams), whatever the file's name; everything else through the first of the
-// program's formats that takes its extension. Every reader reads the input's one open descriptor.
-// Null when nothing can read the file.
+// program's formats that takes its extension, and what none of them takes through `recorded`.
+// Every reader reads the input's one open descriptor. Null when nothing can read the file.
 std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats,
-                                                  const std::shared_ptr<DecoderInput>& input);
+                                                  const std::shared_ptr<DecoderInput>& input,
+                                                  RecordedFormatOpener recorded);
 
 // The same for a file opened here; null also when it cannot be opened.
-std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file);
+std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  RecordedFormatOpener recorded);

@@ -7,6 +7,7 @@
 #include "DecodedStream.h"
 #include "DecoderConfinement.h"
 #include "DecoderProtocol.h"
+#include "FfmpegStream.h"
 #include "ReadableFormats.h"
 
 #include <sys/prctl.h>
@@ -81,7 +82,7 @@ int decode (const juce::File& file, juce::int64 firstFrame)
     const auto filtered = DecoderConfinement::confine (input != nullptr ? input->getDescriptor() : -1,
                                                        DecoderProtocol::cpuSecondsFor (input ? input->getSize() : 0));
 
-    auto stream = input != nullptr ? openDecodedStream (formats, input) : nullptr;
+    auto stream = input != nullptr ? openDecodedStream (formats, input, FfmpegStream::open) : nullptr;
     const auto status = input == nullptr    ? DecoderProtocol::unopenable
                         : stream == nullptr ? DecoderProtocol::unreadable
                                             : DecoderProtocol::readable;

@@ -1,10 +1,14 @@
 // The files people record and send today, made here with Debian's ffmpeg and lame: MP3s of
 // MPEG-2 and 2.5 at every rate from 8 to 24 kHz, phone memos (AAC in .m4a), voice notes (Opus,
 // in .opus and .ogg) and the sound of a lesson video (.mp4, .mkv, .webm). Each loads through the
-// confined decoder with the length it was made with, to the same samples as decoding in process
-// (so the decoder's filter stops nothing FFmpeg needs). MPEG-2 and 2.5 MP3s used to fail with
-// "the file could not be decoded"; the others were not read at all.
+// confined decoder with the length it was made with, to the same samples as FFmpeg's reader
+// gives in process (so the decoder's filter stops nothing FFmpeg needs). MPEG-2 and 2.5 MP3s used
+// to fail with "the file could not be decoded"; the others were not read at all. Without its
+// decoder program the player does not read them (it does not load FFmpeg).
+#include "FfmpegStream.h"
 #include "PlayerLoad.h"
+#include "ReadableFormats.h"
+#include "WaveDecoder.h"
 #include "helpers/ProcessRun.h"
 #include "helpers/TempFolder.h"
 
@@ -55,7 +59,7 @@ class RecordedFile : public ::testing::TestWithParam<RecordedCase>
 {};
 } // namespace
 
-TEST_P (RecordedFile, LoadsWithItsLengthAndTheSameSamplesConfinedAsInProcess)
+TEST_P (RecordedFile, LoadsThroughTheDecoderWithItsLengthAndTheSamplesOfFfmpegInProcess)
 {
     for (const auto* tool : { "ffmpeg", "lame" })
         if (! ProcessRun::isInstalled (tool))
@@ -65,15 +69,13 @@ TEST_P (RecordedFile, LoadsWithItsLengthAndTheSameSamplesConfinedAsInProcess)
     juce::File file;
     ASSERT_TRUE (make (GetParam(), temp.get(), file)) << "could not make " << GetParam().fileName;
 
-    Player confined, inProcess;
+    Player confined, withoutDecoder;
     DecoderOptions none;
     none.program = temp / "no-decoder-here";
-    inProcess.setDecoder (none);
+    withoutDecoder.setDecoder (none);
 
     const auto viaDecoder = PlayerLoad (confined).load (file);
-    const auto here = PlayerLoad (inProcess).load (file);
     ASSERT_TRUE (viaDecoder && viaDecoder->wasOk()) << (viaDecoder ? viaDecoder->getErrorMessage() : "no end");
-    ASSERT_TRUE (here && here->wasOk()) << (here ? here->getErrorMessage() : "no end");
 
     // The encoders pad the end to whole frames, and lame at the lowest rates adds a little more
     // that the decoder keeps (measured: 1,344 samples, 0.168 s, at 8 kHz, where a frame is 576
@@ -82,8 +84,16 @@ TEST_P (RecordedFile, LoadsWithItsLengthAndTheSameSamplesConfinedAsInProcess)
     const auto seconds = confined.getWave().getNumSamples() / confined.getWaveSampleRate();
     EXPECT_NEAR (seconds, toneSeconds, 0.25);
 
+    juce::AudioFormatManager formats;
+    ReadableFormats::registerAll (formats);
+    const auto stream = openDecodedStream (formats, file, FfmpegStream::open);
+    ASSERT_NE (stream, nullptr);
+    Wave here;
+    const auto decoded = decodeWave (*stream, confined.getWaveSampleRate(), VelmarLimits::maxChannels, here);
+    ASSERT_TRUE (decoded.wasOk()) << decoded.getErrorMessage();
+
     const auto& a = confined.getWave();
-    const auto& b = inProcess.getWave();
+    const auto& b = here.asBuffer();
     ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
     ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
 
@@ -92,6 +102,13 @@ TEST_P (RecordedFile, LoadsWithItsLengthAndTheSameSamplesConfinedAsInProcess)
                                 sizeof (float) * (size_t) a.getNumSamples()),
                    0)
             << "channel " << channel;
+
+    const auto refused = PlayerLoad (withoutDecoder).load (file);
+    ASSERT_TRUE (refused && refused->failed());
+    if (ReadableFormats::ffmpegExtensions().contains (file.getFileExtension()))
+    {
+        EXPECT_TRUE (refused->getErrorMessage().contains ("velmar-decode")) << refused->getErrorMessage();
+    }
 }
 
 // The videos carry a 64 x 48 test picture at 10 frames a second beside the tone.
