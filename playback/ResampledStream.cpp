@@ -2,8 +2,10 @@
 
 #include "Velmar.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -15,14 +17,26 @@ bool boundSamples (float* const* channels, int numChannels, int numSamples)
     constexpr auto bound = plausibleMagnitude;
     bool held = false;
 
+    // Written without branches, so that the compiler runs it several samples at a time: this
+    // pass over every sample was a few per cent of a render. Not finite (a magnitude above the
+    // largest float, or NaN, which compares false) becomes silence; a finite sample beyond the
+    // bound is held there, and said.
     for (int channel = 0; channel < numChannels; ++channel)
+    {
+        float* samples = channels[channel];
+        int beyond = 0;
+
         for (int i = 0; i < numSamples; ++i)
         {
-            auto& sample = channels[channel][i];
-            const auto bounded = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
-            held = held || (bounded != sample && std::isfinite (sample));
-            sample = bounded;
+            const auto sample = samples[i];
+            const auto magnitude = std::abs (sample);
+            const bool finite = magnitude <= std::numeric_limits<float>::max();
+            beyond |= (int) finite & (int) (magnitude > bound);
+            samples[i] = finite ? std::min (std::max (sample, -bound), bound) : 0.0f;
         }
+
+        held = held || beyond != 0;
+    }
 
     return held;
 }

@@ -208,12 +208,17 @@ bool StreamingResampler::interpolate (int numOutputs, Wave& wave)
 
 void StreamingResampler::copyDelayed (int channel, const float* input, float* output, int count) noexcept
 {
+    // The held samples and then the input, as one sequence: the output is its first `count`
+    // values, and the two after them are held for the next chunk.
     auto& held = delayed[(size_t) channel];
+    const auto fromHeld = juce::jmin (count, equalRateDelay);
+    const auto sequence = [&] (int i) { return i < equalRateDelay ? held[(size_t) i] : input[i - equalRateDelay]; };
 
-    for (int i = 0; i < count; ++i)
-    {
-        output[i] = held[0];
-        held[0] = held[1];
-        held[1] = input[i];
-    }
+    std::copy (held.begin(), held.begin() + fromHeld, output);
+    std::copy (input, input + (count - fromHeld), output + fromHeld);
+
+    std::array<float, equalRateDelay> next {};
+    for (int i = 0; i < equalRateDelay; ++i)
+        next[(size_t) i] = sequence (count + i);
+    held = next;
 }
