@@ -3,6 +3,7 @@
 #include "DecoderExit.h"
 #include "DecoderProtocol.h"
 #include "ProgressMonitor.h"
+#include "ReadableFormats.h"
 
 #include <csignal>
 #include <cstring>
@@ -59,22 +60,16 @@ pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, juce::int
     readEnd = fds[0];
     return pid;
 }
-} // namespace
 
-DecoderOptions DecoderOptions::standard()
-{
-    DecoderOptions options;
-    options.program = ChildDecodedStream::findDecoder();
-    return options;
-}
-
-juce::File ChildDecodedStream::findDecoder()
+// A decoder program beside the running program, in ../lib/velmar next to it (an installed copy),
+// or where this build made it; a missing file when there is none.
+juce::File findProgram (const juce::String& name, const char* buildPath)
 {
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     const juce::File candidates[] = {
-        program.getSiblingFile ("velmar-decode"),
-        program.getParentDirectory().getSiblingFile ("lib").getChildFile ("velmar").getChildFile ("velmar-decode"),
-        juce::File (VELMAR_DECODER_BUILD_PATH),
+        program.getSiblingFile (name),
+        program.getParentDirectory().getSiblingFile ("lib").getChildFile ("velmar").getChildFile (name),
+        juce::File (buildPath),
     };
 
     for (const auto& candidate : candidates)
@@ -84,13 +79,43 @@ juce::File ChildDecodedStream::findDecoder()
     return {};
 }
 
+const juce::String unreadable = "not an audio file in a format that can be read";
+} // namespace
+
+DecoderOptions DecoderOptions::standard()
+{
+    DecoderOptions options;
+    options.program = findProgram ("velmar-decode", VELMAR_DECODER_BUILD_PATH);
+    options.plainProgram = findProgram ("velmar-decode-plain", VELMAR_PLAIN_DECODER_BUILD_PATH);
+    return options;
+}
+
 std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptions& decoder, const juce::File& file,
                                                               std::function<bool()> shouldStop, juce::String& failure,
                                                               juce::int64 firstFrame)
 {
+    if (decoder.plainProgram.existsAsFile()
+        && ReadableFormats::plainExtensions().contains (file.getFileExtension().toLowerCase()))
+    {
+        // A file named as the framework's formats are but holding another (a memo renamed .wav) is
+        // for the decoder that reads everything.
+        auto stream = openWith (decoder.plainProgram, decoder, file, shouldStop, failure, firstFrame);
+
+        if (stream != nullptr || (failure.isNotEmpty() && failure != unreadable))
+            return stream;
+    }
+
+    return openWith (decoder.program, decoder, file, std::move (shouldStop), failure, firstFrame);
+}
+
+std::unique_ptr<ChildDecodedStream> ChildDecodedStream::openWith (const juce::File& program,
+                                                                  const DecoderOptions& decoder, const juce::File& file,
+                                                                  std::function<bool()> shouldStop,
+                                                                  juce::String& failure, juce::int64 firstFrame)
+{
     failure = {};
     int readEnd = -1;
-    const auto pid = spawnDecoder (decoder.program, file, firstFrame, readEnd);
+    const auto pid = spawnDecoder (program, file, firstFrame, readEnd);
 
     if (pid < 0)
         return nullptr;
@@ -114,8 +139,7 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptio
 
     if (header.status != DecoderProtocol::readable)
     {
-        failure = header.status == DecoderProtocol::unopenable ? "the file cannot be opened for reading"
-                                                               : "not an audio file in a format that can be read";
+        failure = header.status == DecoderProtocol::unopenable ? "the file cannot be opened for reading" : unreadable;
         return nullptr;
     }
 

@@ -14,10 +14,15 @@ struct DecoderOptions
     // velmar-decode; a missing file means files are decoded in this process.
     juce::File program;
 
+    // velmar-decode-plain, for the files that the framework's readers take by name (it is the same
+    // decoder without FFmpeg's libraries, and starts in a fraction of the time). A file it finds
+    // unreadable goes to `program` after all. None: `program` decodes every file.
+    juce::File plainProgram;
+
     // A decoder that sends nothing for this long is taken as hung and killed.
     int stallTimeoutMs = 10000;
 
-    // The decoder that ChildDecodedStream::findDecoder finds, with the timeout above.
+    // The decoders that ChildDecodedStream::findDecoder finds, with the timeout above.
     static DecoderOptions standard();
 };
 
@@ -39,10 +44,6 @@ public:
                                                      std::function<bool()> shouldStop, juce::String& failure,
                                                      juce::int64 firstFrame = 0);
 
-    // velmar-decode beside the running program, in ../lib/velmar next to it (an installed copy),
-    // or where this build made it; a missing file when there is none.
-    static juce::File findDecoder();
-
     // Kills the decoder if it still runs, and waits for it.
     ~ChildDecodedStream() override;
 
@@ -54,6 +55,10 @@ public:
     bool isFiltered() const noexcept { return filtered; }
 
 private:
+    static std::unique_ptr<ChildDecodedStream> openWith (const juce::File& program, const DecoderOptions& decoder,
+                                                         const juce::File& file, std::function<bool()> shouldStop,
+                                                         juce::String& failure, juce::int64 firstFrame);
+
     ChildDecodedStream (pid_t childProcess, int outputPipe, int stallTimeoutMs, int cpuSecondsAllowed,
                         std::function<bool()> shouldStop);
 

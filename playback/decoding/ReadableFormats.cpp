@@ -44,6 +44,12 @@ const juce::StringArray& ffmpegExtensions()
     return extensions;
 }
 
+const juce::StringArray& plainExtensions()
+{
+    static const juce::StringArray extensions { ".wav", ".bwf", ".aif", ".aiff", ".flac" };
+    return extensions;
+}
+
 void registerAll (juce::AudioFormatManager& formats)
 {
     formats.registerBasicFormats();

@@ -12,5 +12,9 @@ namespace ReadableFormats
 // Extensions with the dot, lower case, of the files that only FFmpeg decodes.
 const juce::StringArray& ffmpegExtensions();
 
+// Extensions of the files the framework's readers decode whatever they hold (WAV, AIFF, FLAC:
+// unlike .mp3 and .ogg, which may hold what FFmpeg alone reads).
+const juce::StringArray& plainExtensions();
+
 void registerAll (juce::AudioFormatManager& formats);
 } // namespace ReadableFormats

@@ -125,7 +125,7 @@ TEST (FilteredDecoder, SaysNothing)
 // The real decoder, killed from outside while it decodes (by a user's kill, an out-of-memory
 // killer): the load ends with the sentence for that, not "stopped on damaged data".
 
-// The pid of this process's child running velmar-decode, or 0.
+// The pid of this process's child running velmar-decode or velmar-decode-plain, or 0.
 pid_t runningDecoder()
 {
     for (const auto& entry :
@@ -135,7 +135,7 @@ pid_t runningDecoder()
         const auto afterName = stat.fromLastOccurrenceOf (") ", false, false);
         const auto parent = juce::StringArray::fromTokens (afterName, " ", "")[1].getIntValue();
 
-        if (parent == (int) getpid() && stat.contains ("(velmar-decode)"))
+        if (parent == (int) getpid() && stat.contains ("(velmar-decode"))
             return (pid_t) entry.getFile().getFileName().getIntValue();
     }
 
@@ -177,5 +177,31 @@ TEST (RealDecoder, KilledFromOutsideIsReportedAsStopped)
     ASSERT_TRUE (result.has_value()) << "the load never finished";
     EXPECT_EQ (result->getErrorMessage(),
                juce::String (DecoderExit::reasonFor (DecoderExit::Ending::stoppedFromOutside)));
+}
+
+// WAV, AIFF and FLAC go to the decoder without FFmpeg (it starts in a fraction of the time);
+// everything else, and a file that decoder cannot read, to the one that reads every format. A
+// fake plain decoder that crashes on "crash.*" shows which file went where.
+TEST (DecoderChoice, TheFrameworksFormatsGoToThePlainDecoderAndTheRestToTheFullOne)
+{
+    TempFolder temp;
+    DecoderOptions options = DecoderOptions::standard();
+    ASSERT_TRUE (options.plainProgram.existsAsFile()) << "velmar-decode-plain was not built";
+    options.plainProgram = juce::File (VELMAR_MISBEHAVING_DECODER_PATH);
+    Player player;
+    player.setDecoder (options);
+    PlayerLoad loading (player);
+
+    const auto wav = ToneFiles::write (temp / "crash.wav", 2, 44100.0, { { 441.0, 0.5 } });
+    const auto viaPlain = loading.load (wav, 60000);
+    ASSERT_TRUE (viaPlain.has_value()) << "the load never finished";
+    EXPECT_EQ (viaPlain->getErrorMessage(), juce::String (DecoderExit::reasonFor (Ending::crashed)));
+
+    // A WAV named as MP3s are: the framework's MP3 reader refuses it, FFmpeg reads it.
+    const auto mp3 = wav.getSiblingFile ("crash.mp3");
+    ASSERT_TRUE (wav.copyFileTo (mp3));
+    const auto viaFull = loading.load (mp3, 60000);
+    ASSERT_TRUE (viaFull.has_value()) << "the load never finished";
+    EXPECT_TRUE (viaFull->wasOk()) << viaFull->getErrorMessage();
 }
 } // namespace

@@ -139,3 +139,22 @@ INSTANTIATE_TEST_SUITE_P (
                        48000,
                        { VELMAR_TEST_PICTURE, "-c:v", "libvpx", "-c:a", "libopus", "-map", "1:v", "-map", "0:a" } }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// A memo renamed .wav goes to the decoder without FFmpeg first, which cannot read it, and then to
+// the one that can.
+TEST (RecordedFileMisnamed, IsReadByTheDecoderThatReadsEveryFormat)
+{
+    if (! ProcessRun::isInstalled ("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+
+    TempFolder temp;
+    juce::File memo;
+    ASSERT_TRUE (make ({ "AacM4a", "memo.m4a", 44100, { "-c:a", "aac", "-b:a", "64k" } }, temp.get(), memo));
+    const auto misnamed = memo.getSiblingFile ("memo.wav");
+    ASSERT_TRUE (memo.moveFileTo (misnamed));
+
+    Player player;
+    const auto loaded = PlayerLoad (player).load (misnamed);
+    ASSERT_TRUE (loaded && loaded->wasOk()) << (loaded ? loaded->getErrorMessage() : "no end");
+    EXPECT_NEAR (player.getWave().getNumSamples() / player.getWaveSampleRate(), toneSeconds, 0.25);
+}

@@ -28,7 +28,7 @@ description=$(field Description)
 [ "$(basename "$deb")" = "velmar_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $(basename "$deb")"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
-for path in ./usr/bin/velmar ./usr/bin/velmar-render ./usr/lib/velmar/velmar-decode ./usr/share/applications/com.skelwick.velmar.desktop \
+for path in ./usr/bin/velmar ./usr/bin/velmar-render ./usr/lib/velmar/velmar-decode ./usr/lib/velmar/velmar-decode-plain ./usr/share/applications/com.skelwick.velmar.desktop \
             ./usr/share/metainfo/com.skelwick.velmar.metainfo.xml \
             ./usr/share/icons/hicolor/256x256/apps/com.skelwick.velmar.png \
             ./usr/share/icons/hicolor/scalable/apps/com.skelwick.velmar.svg \
@@ -58,7 +58,8 @@ owner_of() {
 }
 depends=$(field Depends)
 depended_packages=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//')
-for binary in "$root/usr/bin/velmar" "$root/usr/bin/velmar-render" "$root/usr/lib/velmar/velmar-decode"; do
+for binary in "$root/usr/bin/velmar" "$root/usr/bin/velmar-render" "$root/usr/lib/velmar/velmar-decode" \
+              "$root/usr/lib/velmar/velmar-decode-plain"; do
   program=$(basename "$binary")
   resolved=$(ldd "$binary")
   for library in $(readelf --dynamic "$binary" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do

@@ -19,7 +19,9 @@ metainfo=$usr/share/metainfo/$id.metainfo.xml
 for program in velmar velmar-render; do
   [ -x "$usr/bin/$program" ] || fail "bin/$program is not installed as a program"
 done
-[ -x "$usr/lib/velmar/velmar-decode" ] || fail "lib/velmar/velmar-decode, which both programs start to decode files, is not installed"
+for decoder in velmar-decode velmar-decode-plain; do
+  [ -x "$usr/lib/velmar/$decoder" ] || fail "lib/velmar/$decoder, which both programs start to decode files, is not installed"
+done
 for file in "$desktop" "$metainfo" "$usr/share/man/man1/velmar.1.gz" "$usr/share/man/man1/velmar-render.1.gz"; do
   [ -f "$file" ] || fail "${file#"$prefix"/} is not installed"
 done
