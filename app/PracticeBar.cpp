@@ -198,8 +198,10 @@ void PracticeBar::addMarker()
         return;
     }
 
-    // Stopped, the needle stands at the range start.
-    const auto sample = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();
+    // Stopped, the needle stands at the range start. The marker lands on the grid as a press on
+    // the overview would, unless Alt is held.
+    const auto needle = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();
+    const auto sample = overview.snapToGrid (needle, juce::ModifierKeys::currentModifiers);
     editSession ("add marker", [&] (Session& session)
                  { session.addMarker (SessionPlayback::secondsAt (sample, player.getWaveSampleRate())); });
 }
