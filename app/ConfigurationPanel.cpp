@@ -2,6 +2,7 @@
 
 #include "EditHistory.h"
 #include "Player.h"
+#include "SongAnalysis.h"
 #include "SliderRow.h"
 
 namespace
@@ -20,7 +21,8 @@ juce::String nameOf (int configuration)
 } // namespace
 
 ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::CommandID resetCommand)
-    : context (std::move (panelContext))
+    : context (std::move (panelContext)),
+      keyReadout (context.player, context.music, [this] { return selected; })
 {
     setCommands ({
         { naturaliseCommand, "Naturalise formants", "Let the formants counter the pitch", "Sound", { key ('n') } },
@@ -48,6 +50,12 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
           "Raise the selected configuration's pitch by 10 cents",
           "Sound",
           { key (juce::KeyPress::pageUpKey, shift) } },
+        { tuneToA440Command,
+          "Tune to A440",
+          "Cancel the recording's tuning in both configurations, so that it sounds at A = 440 Hz; again: "
+          "back to its own tuning",
+          "Sound",
+          { key ('u') } },
         { pitchControlCommand,
           "Pitch",
           "The selected configuration's pitch, over its range",
@@ -116,7 +124,7 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
     // mouse where they overlap.
     for (auto* child : std::initializer_list<juce::Component*> { &formantLabel, &pitchLabel, &pitchSlider,
                                                                  &formantSlider, &naturaliseButton, &resetButton,
-                                                                 &mixLabel, &mixSlider, &aButton, &bButton })
+                                                                 &mixLabel, &mixSlider, &aButton, &bButton, &keyReadout })
         addAndMakeVisible (child);
 }
 
@@ -124,6 +132,9 @@ void ConfigurationPanel::layOutRows (juce::Rectangle<int> pitchRow, juce::Rectan
 {
     SliderRow::place (pitchSlider, pitchLabel, pitchRow, windowWidth);
     SliderRow::place (formantSlider, formantLabel, formantRow, windowWidth);
+    SliderRow::placeBesideValue (pitchSlider, keyReadout, pitchRow);
+    // One line on the name's line, squeezed rather than wrapped over the formant row.
+    keyReadout.setBounds (keyReadout.getBounds().withSizeKeepingCentre (keyReadout.getWidth(), 20));
 }
 
 void ConfigurationPanel::layOutButtons (juce::Rectangle<int> naturaliseArea, juce::Rectangle<int> resetArea)
@@ -148,6 +159,12 @@ void ConfigurationPanel::describeState (juce::CommandID id, juce::ApplicationCom
         info.setTicked (naturaliseButton.getToggleState());
     else if (id == selectACommand || id == selectBCommand)
         info.setTicked (selected == (id == selectACommand ? 0 : 1));
+    else if (id == tuneToA440Command)
+    {
+        const auto& analysis = context.music.getAnalysis();
+        info.setTicked (isTunedToA440());
+        info.setActive (isTunedToA440() || (analysis.has_value() && analysis->tuningCents.has_value()));
+    }
 }
 
 bool ConfigurationPanel::perform (const InvocationInfo& info)
@@ -168,6 +185,7 @@ bool ConfigurationPanel::perform (const InvocationInfo& info)
         case pitchUpCommand: stepPitch (1.0); return true;
         case pitchDownFineCommand: stepPitch (-0.1); return true;
         case pitchUpFineCommand: stepPitch (0.1); return true;
+        case tuneToA440Command: toggleTuneToA440(); return true;
         default: return false;
     }
 }
@@ -193,7 +211,10 @@ void ConfigurationPanel::setPitch (int c, double semitones)
     context.player.setPitch (c, (float) semitones);
 
     if (c == selected)
+    {
         pitchSlider.setValue (semitones, juce::dontSendNotification);
+        keyReadout.refresh();
+    }
 
     context.history.record<double> ("pitch " + nameOf (c), before, semitones,
                                     [this, c] (const double& v) { setPitch (c, v); });
@@ -213,6 +234,38 @@ void ConfigurationPanel::setFormant (int c, double semitones)
 
     context.history.record<double> ("formant " + nameOf (c), before, semitones,
                                     [this, c] (const double& v) { setFormant (c, v); });
+}
+
+void ConfigurationPanel::setFineTune (int c, double cents)
+{
+    const auto before = configs[(size_t) c].fineCents;
+    configs[(size_t) c].fineCents = cents;
+    context.player.setFineTune (c, (float) cents);
+    keyReadout.refresh();
+    context.history.record<double> ("fine tuning " + nameOf (c), before, cents,
+                                    [this, c] (const double& v) { setFineTune (c, v); });
+}
+
+bool ConfigurationPanel::isTunedToA440() const
+{
+    return configs[0].fineCents != 0.0 || configs[1].fineCents != 0.0;
+}
+
+void ConfigurationPanel::toggleTuneToA440()
+{
+    const auto& analysis = context.music.getAnalysis();
+
+    if (! isTunedToA440() && ! (analysis.has_value() && analysis->tuningCents.has_value()))
+    {
+        context.showNotice (analysis.has_value() ? "No tuning was found in this recording"
+                                                 : "The recording's tuning is not known yet");
+        return;
+    }
+
+    const auto cents = isTunedToA440() ? 0.0 : -*analysis->tuningCents;
+
+    for (int c = 0; c < 2; ++c)
+        setFineTune (c, cents);
 }
 
 void ConfigurationPanel::setMix (double amount)
@@ -249,6 +302,7 @@ void ConfigurationPanel::showSelected()
     bButton.setToggleState (selected == 1, juce::dontSendNotification);
     pitchSlider.setValue (configs[(size_t) selected].pitch, juce::dontSendNotification);
     formantSlider.setValue (configs[(size_t) selected].formant, juce::dontSendNotification);
+    keyReadout.refresh();
 }
 
 void ConfigurationPanel::reset()
@@ -269,6 +323,7 @@ void ConfigurationPanel::captureInto (SoundSettings& sound) const
     {
         sound.pitch[c] = configs[c].pitch;
         sound.formant[c] = configs[c].formant;
+        sound.fineCents[c] = configs[c].fineCents;
     }
 
     sound.selectedConfiguration = selected;
@@ -280,7 +335,7 @@ void ConfigurationPanel::showFrom (const SoundSettings& sound)
 {
     // The player is told by whoever restores the session; this only shows it.
     for (size_t c = 0; c < 2; ++c)
-        configs[c] = { sound.pitch[c], sound.formant[c] };
+        configs[c] = { sound.pitch[c], sound.formant[c], sound.fineCents[c] };
 
     selected = sound.selectedConfiguration;
     selectedAtomic = selected;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandPanel.h"
+#include "KeyReadout.h"
 #include "PanelContext.h"
 #include "RotSlider.h"
 #include "Session.h"
@@ -14,7 +15,10 @@
 // The two sound configurations "A" and "B": the pitch and formant rows show and edit the selected
 // one, both keep sounding through their own engine, and the mix knob blends them. Naturalise
 // makes the formant follow the pitch the other way. Every change lands in the configuration that
-// is selected at that moment and is one step of undo. Message thread, except
+// is selected at that moment and is one step of undo. Beside the pitch, the song's key and tuning
+// as the selected configuration plays them; "tune to A440" gives both configurations the cents
+// that cancel the recording's tuning (their pitch keeps its semitones; a reset keeps the cents,
+// which belong to the recording rather than to a setting of the moment). Message thread, except
 // getSelectedConfiguration, which any thread may read.
 class ConfigurationPanel final : public CommandPanel
 {
@@ -34,12 +38,14 @@ public:
         pitchControlCommand,
         formantControlCommand,
         mixControlCommand,
+        // Stored keys and MIDI bindings name commands by number: new ones come last.
+        tuneToA440Command,
     };
 
     // resetCommand is the window's "reset", whose button sits in this panel's part of the row.
     ConfigurationPanel (PanelContext context, juce::CommandID resetCommand);
 
-    // Back to no shift in both configurations, A selected, no mix.
+    // Back to no shift in both configurations, A selected, no mix; the fine tuning stays.
     void reset();
 
     // A session's part: both configurations, the selection, the mix and naturalise.
@@ -47,6 +53,7 @@ public:
     void showFrom (const SoundSettings& sound);
 
     int getSelectedConfiguration() const noexcept { return selectedAtomic.load(); }
+    KeyReadout& getKey() noexcept { return keyReadout; }
 
     // A MIDI controller's value (0 ... 1 over the control's range) for a continuous command:
     // applyFromAnyThread writes the player's word at once, showValue follows on the message thread.
@@ -65,10 +72,15 @@ private:
     {
         double pitch = 0.0;
         double formant = 0.0;
+        double fineCents = 0.0;
     };
 
     void setPitch (int configuration, double semitones);
     void setFormant (int configuration, double semitones);
+    void setFineTune (int configuration, double cents);
+    // Both configurations tuned to A = 440 Hz, or back to the recording's own tuning when they are.
+    void toggleTuneToA440();
+    bool isTunedToA440() const;
     void setMix (double amount);
     void select (int configuration);
     void setNaturalise (bool on);
@@ -84,6 +96,7 @@ private:
 
     SnapSlider pitchSlider, formantSlider;
     juce::Label pitchLabel, formantLabel, mixLabel;
+    KeyReadout keyReadout;
     RotSlider mixSlider;
     juce::TextButton aButton { "A" }, bButton { "B" };
     juce::TextButton naturaliseButton { "naturalise formants" };

@@ -57,6 +57,11 @@ public:
 
     // Where a press or drag at a sample lands under the grid's snap, given the keys held.
     void setGridSnap (std::function<juce::int64 (juce::int64 sample, const juce::ModifierKeys& mods)> snap);
+    // Where a sample lands under the grid's snap with `mods` held (Alt: where it is).
+    juce::int64 snapToGrid (juce::int64 sample, const juce::ModifierKeys& mods) const
+    {
+        return gridSnap != nullptr ? gridSnap (sample, mods) : sample;
+    }
 
     // Shows the player's range on the overview after someone else moved it.
     void showRange();

@@ -59,10 +59,14 @@ PracticeBar::PracticeBar (PanelContext panelContext, OverviewPanel& overviewPane
     overview.setMarks ([this] { return currentMarks(); },
                        [this] (juce::int64 sample, int width) { return snapToMarker (sample, width); });
     player.addListener (this);
+    context.music.addListener (this);
+    context.music.setStoredLookup ([this] (const juce::File& file) { return sessions.storedAnalysisFor (file); });
 }
 
 PracticeBar::~PracticeBar()
 {
+    context.music.setStoredLookup ({});
+    context.music.removeListener (this);
     player.removeListener (this);
     practiceWindow = nullptr;
 }
@@ -194,8 +198,10 @@ void PracticeBar::addMarker()
         return;
     }
 
-    // Stopped, the needle stands at the range start.
-    const auto sample = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();
+    // Stopped, the needle stands at the range start. The marker lands on the grid as a press on
+    // the overview would, unless Alt is held.
+    const auto needle = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();
+    const auto sample = overview.snapToGrid (needle, juce::ModifierKeys::currentModifiers);
     editSession ("add marker", [&] (Session& session)
                  { session.addMarker (SessionPlayback::secondsAt (sample, player.getWaveSampleRate())); });
 }
@@ -337,6 +343,8 @@ void PracticeBar::loadFinished (const juce::File& file, const juce::Result& resu
         return;
 
     const auto opened = sessions.open (file, SessionPlayback::waveSeconds (player));
+    sessionFile = file;
+    analysisChanged();
 
     if (opened.session)
         controls.show (opened.session->sound);
@@ -345,6 +353,16 @@ void PracticeBar::loadFinished (const juce::File& file, const juce::Result& resu
     context.history.clear();
     addLoopButton.setEnabled (true);
     context.showNotice (opened.notice);
+}
+
+void PracticeBar::analysisChanged()
+{
+    // The analysis of a file that has just been loaded may end before its session is open.
+    if (context.music.getFile() != sessionFile || ! sessions.hasFile())
+        return;
+
+    if (auto stored = context.music.toStore(); stored.has_value() && sessions.get().analysis != stored)
+        sessions.edit ([&stored] (Session& session) { session.analysis = std::move (stored); });
 }
 
 void PracticeBar::sessionEdited()

@@ -7,6 +7,7 @@
 #include "SessionExchange.h"
 #include "SessionKeeper.h"
 #include "SessionOverlay.h"
+#include "SongAnalysis.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,8 +17,10 @@ class OverviewPanel;
 // remembered per file), "add loop" and "practice" in the main window, the practice window, going
 // to loops and markers, the trainer, and export and import of the session. Loop and marker edits
 // are steps of undo. The sound controls it stores and restores with a session belong to the other
-// panels, which it reaches through the two functions it is given. Message thread.
-class PracticeBar final : public CommandPanel, private Player::Listener
+// panels, which it reaches through the two functions it is given. The session also keeps the
+// music's analysis and a grid set by hand, which the analysis takes instead of running again when
+// the file is opened once more. Message thread.
+class PracticeBar final : public CommandPanel, private Player::Listener, private SongAnalysis::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -91,6 +94,8 @@ private:
     void loadStarted (const juce::File& file) override;
     void loadFinished (const juce::File& file, const juce::Result& result) override;
     void trainerProgressed (const PassInterlude::Progress& progress) override;
+    // The analysis, or the grid, of the file whose session is open changed: the session keeps it.
+    void analysisChanged() override;
 
     void stepLoop (int direction);
     void setMarks (const Marks& marks);
@@ -107,6 +112,7 @@ private:
     juce::TextButton addLoopButton { "add loop" };
     juce::TextButton practiceButton { "practice" };
     SessionKeeper sessions;
+    juce::File sessionFile; // the file whose session `sessions` holds
     SessionExchange exchange;
     std::unique_ptr<PracticeWindow> practiceWindow;
 

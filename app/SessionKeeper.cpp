@@ -58,6 +58,21 @@ CheckedSession SessionKeeper::open (const juce::File& file, double waveSeconds)
     return opened;
 }
 
+std::optional<StoredAnalysis> SessionKeeper::storedAnalysisFor (const juce::File& file)
+{
+    const auto fingerprint = FileFingerprint::of (file);
+
+    if (! isRemembering() || fingerprint.isEmpty())
+        return {};
+
+    if (fingerprint == session.source.fingerprint)
+        return session.analysis;
+
+    writer.waitUntilIdle (waitForWriterMs);
+    const auto reading = writer.getStore().load (fingerprint);
+    return reading.session ? reading.session->analysis : std::nullopt;
+}
+
 void SessionKeeper::store()
 {
     if (! hasFile() || ! isRemembering())
@@ -76,8 +91,10 @@ void SessionKeeper::store()
 void SessionKeeper::replace (const Session& newSession)
 {
     const auto source = session.source;
+    auto analysis = std::move (session.analysis);
     session = newSession;
     session.source = source;
+    session.analysis = std::move (analysis);
     edited();
 }
 

@@ -39,11 +39,16 @@ public:
     // or for a file never seen, an empty one.
     CheckedSession open (const juce::File& file, double waveSeconds);
 
+    // The analysis kept in the session of `file` (the one open, or the stored one), when
+    // remembering.
+    std::optional<StoredAnalysis> storedAnalysisFor (const juce::File& file);
+
     // Stores the session of the file in memory if it changed since it was last stored.
     void store();
 
     // Takes a whole session for the file in memory (an import): its loops, markers and trainer
-    // settings replace the current ones. The caller shows its controls.
+    // settings replace the current ones; the analysis stays this file's own. The caller shows its
+    // controls.
     void replace (const Session& session);
 
     const Session& get() const noexcept { return session; }

@@ -52,3 +52,18 @@ void SliderRow::placeBesideValue (juce::Slider& slider, juce::Label& note, juce:
     note.setBounds (left, row.getY() + 14, juce::jmax (0, right - left), row.getHeight());
     note.setVisible (right - left >= 60);
 }
+
+void SliderRow::placeBesideName (juce::Slider& slider, const juce::Label& name, juce::Component& control,
+                                 juce::Rectangle<int> row)
+{
+    constexpr int width = 76, height = 20;
+    const auto textWidth = juce::roundToInt (name.getFont().getStringWidthFloat (name.getText()));
+    const auto textLeft = name.isVisible() ? name.getRight() - name.getBorderSize().getRight() - textWidth
+                                           : slider.getX() + (slider.getWidth() - slider.getTextBoxWidth()) / 2;
+    const auto freeLeft = tickX (slider, 0.25) + juce::roundToInt (VelmarLookAndFeel::scaleLabelWidth * 0.5f) + gap;
+    const auto left = textLeft - 2 * gap - width;
+    const auto fits = left >= freeLeft && left >= 0;
+    const auto centreY = row.getY() + 14 + row.getHeight() / 2;
+    control.setBounds (fits ? juce::Rectangle<int> (left, centreY - height / 2, width, height) : juce::Rectangle<int>());
+    control.setVisible (fits);
+}

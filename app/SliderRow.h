@@ -19,4 +19,8 @@ void place (juce::Slider& slider, juce::Label& name, juce::Rectangle<int> row, i
 // A note beside the value: left-aligned just right of the value box, on the same line as the name,
 // up to the fourth tick's number; hidden where that leaves it no room.
 void placeBesideValue (juce::Slider& slider, juce::Label& note, juce::Rectangle<int> row);
+
+// A small switch left of the name (placed first), centred on its line, right of the second tick's
+// number; hidden where that leaves it no room.
+void placeBesideName (juce::Slider& slider, const juce::Label& name, juce::Component& control, juce::Rectangle<int> row);
 } // namespace SliderRow

@@ -34,6 +34,11 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
           "Speed up by five percent of the original",
           "Speed",
           { key (juce::KeyPress::upKey, shift) } },
+        { varispeedCommand,
+          "Varispeed",
+          "Let the speed move the pitch of both configurations as on a tape; again: the pitch as set",
+          "Speed",
+          { key ('v') } },
         { speedControlCommand,
           "Speed",
           "The speed, over the slider's range",
@@ -62,7 +67,11 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
         setControl (speedSlider.getValue());
     };
 
+    varispeedButton.setTooltip ("Speed moves the pitch as on a tape: 80 % sounds 3.9 semitones lower [V]");
+    varispeedButton.onClick = [this] { context.commands.invokeDirectly (varispeedCommand, false); };
+
     addAndMakeVisible (speedLabel);
+    addAndMakeVisible (varispeedButton);
     addAndMakeVisible (speedSlider);
     addAndMakeVisible (tempo);
     context.player.addListener (this);
@@ -79,6 +88,7 @@ void SpeedPanel::layOutRow (juce::Rectangle<int> row, int windowWidth)
 {
     SliderRow::place (speedSlider, speedLabel, row, windowWidth);
     SliderRow::placeBesideValue (speedSlider, tempo, row);
+    SliderRow::placeBesideName (speedSlider, speedLabel, varispeedButton, row);
 }
 
 void SpeedPanel::analysisChanged()
@@ -98,8 +108,23 @@ bool SpeedPanel::perform (const InvocationInfo& info)
         case speedUpCommand: nudge (1.0); return true;
         case speedDownMoreCommand: nudge (-5.0); return true;
         case speedUpMoreCommand: nudge (5.0); return true;
+        case varispeedCommand: setVarispeed (! context.player.isVarispeed()); return true;
         default: return false;
     }
+}
+
+void SpeedPanel::describeState (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (id == varispeedCommand)
+        info.setTicked (context.player.isVarispeed());
+}
+
+void SpeedPanel::setVarispeed (bool on)
+{
+    const auto before = context.player.isVarispeed();
+    context.player.setVarispeed (on);
+    varispeedButton.setToggleState (on, juce::dontSendNotification);
+    context.history.record<bool> ("varispeed", before, on, [this] (const bool& v) { setVarispeed (v); });
 }
 
 void SpeedPanel::nudge (double percentagePoints)

@@ -9,9 +9,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The speed row: the user's speed, its nudges by a percent or five, the song's tempo beside it
-// (which the speed box also takes: "90 bpm") and, while the speed trainer runs, the speed of the
-// pass that plays (the user's own speed comes back when it stops). Message thread, except
-// applyFromAnyThread.
+// (which the speed box also takes: "90 bpm"), the varispeed switch (the speed moves the pitch as
+// on a tape) and, while the speed trainer runs, the speed of the pass that plays (the user's own
+// speed comes back when it stops). Message thread, except applyFromAnyThread.
 class SpeedPanel final : public CommandPanel, private Player::Listener, private SongAnalysis::Listener
 {
 public:
@@ -23,6 +23,8 @@ public:
         speedUpMoreCommand,
         // Set over its range by a MIDI controller; no key moves it.
         speedControlCommand,
+        // Stored keys and MIDI bindings name commands by number: new ones come last.
+        varispeedCommand,
     };
 
     explicit SpeedPanel (PanelContext context);
@@ -34,6 +36,7 @@ public:
     // The session's speed in percent, negative for backwards.
     double getSpeedPercent() const;
     TempoReadout& getTempo() noexcept { return tempo; }
+    juce::Button& getVarispeedButton() noexcept { return varispeedButton; }
     void showSpeedPercent (double percent);
 
     void applyFromAnyThread (juce::CommandID id, float proportion) noexcept;
@@ -48,6 +51,8 @@ private:
     void analysisChanged() override;
     void setControl (double value);
     void nudge (double percentagePoints);
+    void setVarispeed (bool on);
+    void describeState (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
 
     PanelContext context;
     double control = 0.0; // the user's speed control, whatever the trainer plays
@@ -56,6 +61,7 @@ private:
     TimeSlider speedSlider;
     juce::Label speedLabel;
     TempoReadout tempo;
+    juce::TextButton varispeedButton { "varispeed" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpeedPanel)
 };

@@ -1,22 +1,12 @@
 #include "TempoReadout.h"
 
-#include "Palette.h"
 #include "SpeedScale.h"
 
 TempoReadout::TempoReadout (const Player& p, const SongAnalysis& m)
     : player (p),
       music (m)
 {
-    setColour (juce::Label::textColourId, Palette::heading);
-    setJustificationType (juce::Justification::centredLeft);
     setMinimumHorizontalScale (0.8f);
-    setInterceptsMouseClicks (false, false);
-    startTimer (refreshIntervalMs);
-}
-
-TempoReadout::~TempoReadout()
-{
-    stopTimer();
 }
 
 juce::String TempoReadout::describe (std::optional<double> songBpm, double speedPercent)
@@ -35,7 +25,7 @@ juce::String TempoReadout::describe (std::optional<double> songBpm, double speed
            + juce::String (juce::roundToInt (speedPercent)) + " %";
 }
 
-void TempoReadout::refresh()
+juce::String TempoReadout::currentText() const
 {
     juce::String text;
 
@@ -48,6 +38,5 @@ void TempoReadout::refresh()
                          speed.backwards ? -speed.percent : speed.percent);
     }
 
-    if (getText() != text)
-        setText (text, juce::dontSendNotification);
+    return text;
 }

@@ -173,6 +173,13 @@ public:
     void setMix (float amount);
     float getPitch (int configuration) const noexcept;
     float getFormant (int configuration) const noexcept;
+    // Cents on top of a configuration's pitch: what "tune to A440" sets.
+    void setFineTune (int configuration, float cents) { adapter.setFineTune (configuration, cents); }
+    float getFineTune (int configuration) const noexcept { return adapter.getFineTune (configuration); }
+    // Speed moves both pitches as on a tape (WaveToVelmar::setVarispeed).
+    void setVarispeed (bool on) { adapter.setVarispeed (on); }
+    bool isVarispeed() const noexcept { return adapter.isVarispeed(); }
+    float getVarispeedSemitones() const noexcept { return adapter.varispeedSemitones(); }
     float getSpeedControl() const noexcept { return adapter.getSpeedControl(); }
     float getMix() const noexcept { return adapter.getMix(); }
     // Whether configuration B will be heard: the mix gives it weight and its pitch differs from A's.

@@ -235,6 +235,33 @@ float WaveToVelmar::getFormant (int configuration) const noexcept
     return (configuration == 0 ? formantA : formantB).load (relaxed);
 }
 
+void WaveToVelmar::setFineTune (int configuration, float cents) noexcept
+{
+    (configuration == 0 ? fineA : fineB).store (cents, relaxed);
+}
+
+float WaveToVelmar::getFineTune (int configuration) const noexcept
+{
+    return (configuration == 0 ? fineA : fineB).load (relaxed);
+}
+
+float WaveToVelmar::varispeedSemitones() const noexcept
+{
+    if (! varispeed.load (relaxed))
+        return 0.0f;
+
+    // A tape at 80 % plays every frequency at 80 %, backwards too; a stopped tape (speed 0) has
+    // no pitch to move.
+    const auto percent = playbackSpeedForControl (effectiveSpeedControl()).percent;
+    return percent > 0.0f ? 12.0f * std::log2 (percent / 100.0f) : 0.0f;
+}
+
+float WaveToVelmar::enginePitch (int configuration) const noexcept
+{
+    const auto semitones = getPitch (configuration) + getFineTune (configuration) / 100.0f + varispeedSemitones();
+    return juce::jlimit (VelmarLimits::lowestSemitones, VelmarLimits::highestSemitones, semitones);
+}
+
 void WaveToVelmar::setLastDirection (bool backwards) noexcept
 {
     feedA.lastReverse.store (backwards, relaxed);
@@ -276,8 +303,8 @@ void WaveToVelmar::applyParameters()
             engine->setSpeedPercent (speedPercent);
     };
 
-    apply (engineA.get(), pitchA.load (relaxed), formantA.load (relaxed));
-    apply (engineB.get(), pitchB.load (relaxed), formantB.load (relaxed));
+    apply (engineA.get(), enginePitch (0), formantA.load (relaxed));
+    apply (engineB.get(), enginePitch (1), formantB.load (relaxed));
 }
 
 void WaveToVelmar::renderNextBlock (const juce::AudioSourceChannelInfo& block)
@@ -364,8 +391,8 @@ float WaveToVelmar::mixWeight() const noexcept
 {
     // Two configurations with the same pitch to three decimals sound as configuration A alone,
     // whatever their formants and the mix.
-    const auto thousandthsA = std::trunc (pitchA.load (relaxed) * 1000.0f);
-    const auto thousandthsB = std::trunc (pitchB.load (relaxed) * 1000.0f);
+    const auto thousandthsA = std::trunc (enginePitch (0) * 1000.0f);
+    const auto thousandthsB = std::trunc (enginePitch (1) * 1000.0f);
     return thousandthsA == thousandthsB ? 0.0f : mixAmount.load (relaxed);
 }
 

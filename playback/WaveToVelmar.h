@@ -125,6 +125,15 @@ public:
     void setFormant (int configuration, float semitones) noexcept;
     float getPitch (int configuration) const noexcept;
     float getFormant (int configuration) const noexcept;
+    // A fine offset in cents on top of a configuration's pitch (tuning a recording to A = 440 Hz).
+    void setFineTune (int configuration, float cents) noexcept;
+    float getFineTune (int configuration) const noexcept;
+    // Varispeed: while on, both configurations' pitch also moves by 12 log2 (speed) semitones, as a
+    // tape played faster or slower would, at whatever speed plays (the user's or the trainer's).
+    void setVarispeed (bool on) noexcept { varispeed.store (on); }
+    bool isVarispeed() const noexcept { return varispeed.load(); }
+    // What varispeed adds to both pitches at the speed that plays now; 0 while it is off.
+    float varispeedSemitones() const noexcept;
     // The user's speed control, -24 ... 24.
     void setSpeedControl (float control) noexcept { speedControl.store (control); }
     float getSpeedControl() const noexcept { return speedControl.load(); }
@@ -208,7 +217,9 @@ private:
 
     // Counted on the rendering thread; others poll it.
     std::atomic<juce::uint32> loopWraps { 0 };
-    std::atomic<float> pitchA { 0.0f }, pitchB { 0.0f };     // semitones
+    std::atomic<float> pitchA { 0.0f }, pitchB { 0.0f }; // semitones
+    std::atomic<float> fineA { 0.0f }, fineB { 0.0f };   // cents
+    std::atomic<bool> varispeed { false };
     std::atomic<float> speedControl { 0.0f };                // -24 ... 24
     std::atomic<float> trainerSpeed { noTrainerSpeed };      // -24 ... 24, or none
     std::atomic<float> mixAmount { 0.0f };                   // 0 = only A, 1 = only B
@@ -222,6 +233,9 @@ private:
     };
 
     void applyParameters();
+    // The shift the engine of a configuration plays: its pitch, fine offset and varispeed, within
+    // the engine's reach.
+    float enginePitch (int configuration) const noexcept;
     void renderRealtimeRun (juce::AudioBuffer<float>& output);
 
     // Feeds one engine until it covers the output buffer (or its read reaches the range end),

@@ -4,6 +4,7 @@
 #include "BeatGrid.h"
 #include "MusicAnalysis.h"
 #include "Player.h"
+#include "StoredAnalysis.h"
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,17 @@ public:
     explicit SongAnalysis (Player& player);
     ~SongAnalysis() override;
 
+    // Where the analysis of a file opened before is kept (its session): asked after every load,
+    // and when it gives one that fits the wave, that one is used and no analysis runs.
+    using StoredLookup = std::function<std::optional<StoredAnalysis> (const juce::File& file)>;
+    void setStoredLookup (StoredLookup lookup) { storedLookup = std::move (lookup); }
+
+    // What to keep for the file in memory: the analysis, and the grid when the user set it by hand.
+    // Absent before an analysis has ended and for files with more beats than a session keeps.
+    std::optional<StoredAnalysis> toStore() const;
+    // The file whose analysis (or analysis under way) this is.
+    const juce::File& getFile() const noexcept { return file; }
+
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
@@ -54,10 +66,14 @@ private:
     void loadFinished (const juce::File& file, const juce::Result& result) override;
     void handleAsyncUpdate() override;
     void start();
+    // Takes a stored analysis that fits the wave in memory; false when it does not.
+    bool restore (const std::optional<StoredAnalysis>& stored);
     void stopJob();
     void tellListeners();
 
     Player& player;
+    StoredLookup storedLookup;
+    juce::File file;
     std::optional<MusicAnalysis> analysis;
     std::optional<BeatGrid> grid;
     std::optional<MusicAnalysis> found; // written by the job's thread until the job has finished

@@ -95,8 +95,8 @@ std::optional<TimeSpan> spanInside (TimeSpan span, double length)
 bool SoundSettings::operator== (const SoundSettings& other) const noexcept
 {
     return speedPercent == other.speedPercent && pitch == other.pitch && formant == other.formant
-           && selectedConfiguration == other.selectedConfiguration && mix == other.mix && naturalise == other.naturalise
-           && loop == other.loop && range == other.range;
+           && fineCents == other.fineCents && selectedConfiguration == other.selectedConfiguration && mix == other.mix
+           && naturalise == other.naturalise && loop == other.loop && range == other.range;
 }
 
 const SessionLoop* Session::addLoop (TimeSpan span, const juce::String& name)
@@ -174,5 +174,6 @@ Session::Dropped Session::keepInside (double length)
 bool Session::operator== (const Session& other) const noexcept
 {
     return source.fileName == other.source.fileName && source.fingerprint == other.source.fingerprint
-           && sound == other.sound && loops == other.loops && markers == other.markers && trainer == other.trainer;
+           && sound == other.sound && loops == other.loops && markers == other.markers && trainer == other.trainer
+           && analysis == other.analysis;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoredAnalysis.h"
 #include "TrainerSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -42,11 +43,12 @@ struct SessionMarker
 // The controls as the user left them.
 struct SoundSettings
 {
-    double speedPercent = 100.0;      // of the original; negative plays backwards
-    std::array<double, 2> pitch {};   // semitones, configuration A then B
-    std::array<double, 2> formant {}; // semitones
-    int selectedConfiguration = 0;    // 0 = A, 1 = B
-    double mix = 0.0;                 // 0 = only A, 1 = only B
+    double speedPercent = 100.0;        // of the original; negative plays backwards
+    std::array<double, 2> pitch {};     // semitones, configuration A then B
+    std::array<double, 2> formant {};   // semitones
+    std::array<double, 2> fineCents {}; // on top of the pitch: the recording tuned to A = 440 Hz
+    int selectedConfiguration = 0;      // 0 = A, 1 = B
+    double mix = 0.0;                   // 0 = only A, 1 = only B
     bool naturalise = false;
     bool loop = true;
     std::optional<TimeSpan> range; // the play range; none = the whole file
@@ -78,6 +80,7 @@ struct Session
     std::vector<SessionLoop> loops;
     std::vector<SessionMarker> markers;
     TrainerSettings trainer;
+    std::optional<StoredAnalysis> analysis; // none until the analysis of the file has ended
 
     // Adds a loop and returns it, or null when the session holds mostLoops already. Without a
     // name it is called "Loop n", n the smallest number no loop uses yet; a name that another

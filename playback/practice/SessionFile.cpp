@@ -278,6 +278,8 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
                        sound.pitch[(size_t) c]);
         shifts.number ("formant", "the formant of " + name, VelmarLimits::lowestSemitones,
                        VelmarLimits::highestSemitones, sound.formant[(size_t) c]);
+        // A recording's tuning lies within half a semitone of A = 440 Hz, so does what cancels it.
+        shifts.number ("cents", "the fine tuning of " + name, -50.0, 50.0, sound.fineCents[(size_t) c]);
     }
 
     fields.take<int> (
@@ -417,7 +419,8 @@ juce::String toText (const Session& session)
     for (size_t c = 0; c < 2; ++c)
         members.add (quoted (configurationNames[c]) + ": "
                      + inlineObject ({ { "pitch", number (sound.pitch[c], valueDecimals) },
-                                       { "formant", number (sound.formant[c], valueDecimals) } }));
+                                       { "formant", number (sound.formant[c], valueDecimals) },
+                                       { "cents", number (sound.fineCents[c], valueDecimals) } }));
 
     members.add (quoted ("selected") + ": " + quoted (configurationNames[sound.selectedConfiguration == 1 ? 1 : 0]));
     members.add (quoted ("mix") + ": " + number (sound.mix, valueDecimals));
@@ -456,6 +459,9 @@ juce::String toText (const Session& session)
     };
     members.add (quoted ("trainer") + ": {\n        " + trainerMembers.joinIntoString (",\n        ") + "\n    }");
 
+    if (session.analysis)
+        members.add (quoted ("analysis") + ": " + session.analysis->toJson());
+
     return "{\n    " + members.joinIntoString (",\n    ") + "\n}\n";
 }
 
@@ -484,6 +490,8 @@ Reading fromText (const juce::String& text)
     readLoops (root, session, reading);
     readMarkers (root, session, reading);
     readTrainer (root, session.trainer, reading.leftOut);
+    // Not named when left out: the analysis is only done again.
+    session.analysis = StoredAnalysis::fromJson (root["analysis"]);
 
     reading.session = std::move (session);
     return reading;

@@ -182,3 +182,28 @@ TEST_F (MusicGridTest, AGridCorrectedByHandIsShownAndUndone)
     ASSERT_TRUE (commands.invokeDirectly (GridPanel::tapCommand, false));
     EXPECT_TRUE (*content->getMusic().getGrid() == detected);
 }
+
+TEST_F (MusicGridTest, AMarkerAddedAtTheNeedleLandsOnTheGridUnlessAltIsHeld)
+{
+    auto& grid = content->getGrid();
+    click (grid.getSnapButton());
+    ASSERT_EQ (grid.getSnap(), BeatGrid::Snap::beat);
+
+    // Stopped, the needle stands at the range start: 6.2 s, between two beats.
+    const auto between = (juce::int64) (6.2 * rate);
+    content->getOverview().setRange (between, content->getPlayer().getLength());
+    ASSERT_FALSE (onABeat (waveform().getGrid(), between));
+    const auto markerAt = [this] (size_t i)
+    { return (juce::int64) std::llround (content->getPractice().getSessions().get().markers[i].position * rate); };
+
+    content->getPractice().addMarker();
+    ASSERT_EQ (content->getPractice().getSessions().get().markers.size(), 1u);
+    // A microsecond: the session keeps times to it, under a sample at 48 kHz.
+    EXPECT_TRUE (onABeat (waveform().getGrid(), markerAt (0))) << markerAt (0);
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    content->getPractice().addMarker();
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    ASSERT_EQ (content->getPractice().getSessions().get().markers.size(), 2u);
+    EXPECT_EQ (markerAt (1), between) << "Alt places it at the needle";
+}

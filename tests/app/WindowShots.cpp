@@ -8,8 +8,10 @@
 // window at 41 %) and velmar-audio-settings.png (with a stand-in device type whose devices never
 // play, so that the selector has something to list on any machine); velmar-analysing.png (a song's
 // music being analysed after its load), velmar-grid.png (its grid found: the ruler, the tempo
-// beside the speed at 80 %, four bars looped with a key, snap to beats) and velmar-grid-zoomed.png
-// (zoomed to those four bars).
+// beside the speed at 80 %, four bars looped with a key, snap to beats), velmar-grid-zoomed.png
+// (zoomed to those four bars), velmar-key.png (a recording 12 cents flat played 3 semitones up and
+// tuned to A440: the key and tuning beside the pitch) and velmar-varispeed.png (the same at 80 %
+// with varispeed on).
 
 #include "AppLook.h"
 #include "MainContentComponent.h"
@@ -224,6 +226,34 @@ int main (int argc, char** argv)
         commands.invokeDirectly (OverviewPanel::zoomToRangeCommand, false);
         commands.invokeDirectly (OverviewPanel::zoomOutCommand, false);
         ok = ok && savePng (content, folder.getChildFile ("velmar-grid-zoomed.png"));
+    }
+
+    {
+        // The pulse over its A minor chord, 12 cents flat: written at a rate 12 cents below the one
+        // its samples were made at, so the player's resampling plays it that much lower.
+        const auto flat = scratch.getFile().getChildFile ("pulse-flat.wav");
+        ok = ok
+             && WavFiles::write (flat, MusicSignals::pulse (2, 48000.0, 30.0, 112.0, 4),
+                                 48000.0 * std::pow (2.0, -12.0 / 1200.0));
+        MainContentComponent content (scratch.getFile().getChildFile ("key-settings"));
+        content.setSize (1000, 512);
+        content.openFile (flat);
+        MessageLoop::waitUntil ([&] { return content.getMusic().getAnalysis().has_value(); }, 120000);
+        auto& commands = content.getCommandManager();
+
+        for (int step = 0; step < 3; ++step)
+            commands.invokeDirectly (ConfigurationPanel::pitchUpCommand, false);
+
+        commands.invokeDirectly (ConfigurationPanel::tuneToA440Command, false);
+        content.getSpeed().getTempo().refresh();
+        content.getConfigurations().getKey().refresh();
+        ok = ok && savePng (content, folder.getChildFile ("velmar-key.png"));
+
+        setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", speedValueForPercent (80.0));
+        commands.invokeDirectly (SpeedPanel::varispeedCommand, false);
+        content.getSpeed().getTempo().refresh();
+        content.getConfigurations().getKey().refresh();
+        ok = ok && savePng (content, folder.getChildFile ("velmar-varispeed.png"));
     }
 
     std::unique_ptr<juce::AlertWindow> alert (makeAlert());

@@ -21,6 +21,7 @@ Session everything()
     session.sound.speedPercent = 87.5;
     session.sound.pitch = { 2.0, -3.0 };
     session.sound.formant = { -1.5, 0.25 };
+    session.sound.fineCents = { 12.5, 12.5 };
     session.sound.selectedConfiguration = 1;
     session.sound.mix = 0.3;
     session.sound.naturalise = true;
