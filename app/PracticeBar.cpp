@@ -260,7 +260,7 @@ void PracticeBar::setTraining (bool shouldTrain)
         return;
     }
 
-    if (const auto started = player.startTrainer (sessions.get().trainer); started.failed())
+    if (const auto started = player.startTrainer (withSongTempo (sessions.get().trainer)); started.failed())
     {
         context.showNotice ("The trainer cannot start: " + started.getErrorMessage());
         trainerProgressed (player.getTrainerProgress());
@@ -278,7 +278,17 @@ void PracticeBar::setTrainerSettings (const TrainerSettings& settings)
 
     // A trainer that runs starts over with what was changed.
     if (player.getTrainerProgress().installed)
-        player.startTrainer (settings);
+        player.startTrainer (withSongTempo (settings));
+}
+
+TrainerSettings PracticeBar::withSongTempo (TrainerSettings settings) const
+{
+    // With a grid the clicks follow the song where the loop starts; the BPM field is for songs
+    // without one.
+    if (const auto& grid = context.music.getGrid(); grid.has_value() && player.hasWave())
+        settings.songBpm = grid->bpmAt ((double) player.getRangeStart() / player.getWaveSampleRate());
+
+    return settings;
 }
 
 void PracticeBar::trainerProgressed (const PassInterlude::Progress& progress)

@@ -81,6 +81,8 @@ public:
     bool perform (const InvocationInfo& info) override;
 
 private:
+    // The settings with the song's tempo at the loop's start, when its beats are known.
+    TrainerSettings withSongTempo (TrainerSettings settings) const;
     void describeState (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     // The part of a session that undo restores: loops and markers.
     struct Marks

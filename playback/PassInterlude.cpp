@@ -34,7 +34,7 @@ void PassInterlude::install (const TrainerSettings& newSettings, double sampleRa
     settings = newSettings;
     pausesBetweenPasses = settings.pausesBetweenPasses();
     gapSamples = (juce::int64) std::llround (settings.gapSeconds * sampleRate);
-    beatSamples = (juce::int64) std::llround (60.0 / settings.countInBpm * sampleRate);
+    rate = sampleRate;
     std::swap (click, newClick);
 
     installed = true;
@@ -164,6 +164,7 @@ void PassInterlude::startPass (WaveToVelmar& adapter, int passIndex, bool withIn
 
     const auto firstPass = pass == 0;
     const auto clicks = firstPass || settings.countInBeforeEachRepeat ? settings.countInClicks : 0;
+    beatSamples = (juce::int64) std::llround (60.0 / settings.clickBpmForPass (pass) * rate);
     interludeClicksFrom = firstPass ? 0 : gapSamples;
     interludeLength = interludeClicksFrom + clicks * beatSamples;
     interludePosition = 0;

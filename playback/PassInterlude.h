@@ -92,7 +92,8 @@ private:
     bool installed = false;
     TrainerSettings settings;
     bool pausesBetweenPasses = false;
-    juce::int64 gapSamples = 0, beatSamples = 0;
+    double rate = 0.0;
+    juce::int64 gapSamples = 0, beatSamples = 0; // beatSamples: the clicks' spacing before this pass
     std::vector<float> click;
 
     // The audio thread's own.

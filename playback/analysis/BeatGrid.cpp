@@ -232,3 +232,9 @@ double BeatGrid::beatFrom (double seconds, int steps) const
 {
     return beatTime (nearestIndex (seconds) + steps);
 }
+
+double BeatGrid::bpmAt (double seconds) const
+{
+    const auto nearest = nearestIndex (seconds);
+    return 60.0 / (beatTime (nearest + 1) - beatTime (nearest));
+}

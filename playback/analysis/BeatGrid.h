@@ -69,6 +69,9 @@ public:
     // The beat `steps` beats from the one nearest `seconds` (the grid's tempo past either end).
     double beatFrom (double seconds, int steps) const;
 
+    // The tempo at `seconds`: from the beat nearest it to the next (the grid's past either end).
+    double bpmAt (double seconds) const;
+
 private:
     std::vector<double> times() const;
     std::vector<double> downbeatTimes() const;

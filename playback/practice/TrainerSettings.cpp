@@ -11,10 +11,15 @@ double TrainerSettings::percentForPass (int pass) const noexcept
                                          : std::max (targetPercent, startPercent - distance);
 }
 
+double TrainerSettings::clickBpmForPass (int pass) const noexcept
+{
+    return songBpm > 0.0 ? songBpm * percentForPass (pass) / 100.0 : countInBpm;
+}
+
 bool TrainerSettings::operator== (const TrainerSettings& other) const noexcept
 {
     return startPercent == other.startPercent && targetPercent == other.targetPercent
            && stepPercent == other.stepPercent && passesPerStep == other.passesPerStep && gapSeconds == other.gapSeconds
            && countInClicks == other.countInClicks && countInBpm == other.countInBpm
-           && countInBeforeEachRepeat == other.countInBeforeEachRepeat;
+           && countInBeforeEachRepeat == other.countInBeforeEachRepeat && songBpm == other.songBpm;
 }

@@ -25,9 +25,17 @@ struct TrainerSettings
     double countInBpm = 120.0;
     bool countInBeforeEachRepeat = false;
 
+    // The song's own tempo where the looped range starts, from its beat grid; 0 without one. Not
+    // kept in sessions: it is taken from the grid each time the trainer starts.
+    double songBpm = 0.0;
+
     // The speed of pass `pass` (0 is the first): the start speed moved by one step every
     // passesPerStep passes, towards the target and never past it.
     double percentForPass (int pass) const noexcept;
+
+    // The clicks' tempo before pass `pass`: the song's at that pass's speed, so that the count-in
+    // leads into the music in its time; countInBpm without a grid.
+    double clickBpmForPass (int pass) const noexcept;
 
     // Whether something is heard between passes, so that each pass must end before the next
     // one starts; without it the loop simply wraps.

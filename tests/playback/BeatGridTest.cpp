@@ -97,6 +97,16 @@ TEST (BeatGrid, StepsByBeatsFromTheNearestOne)
     EXPECT_DOUBLE_EQ (grid.beatFrom (31.0, 2), 32.0) << "on at the grid's tempo";
 }
 
+// The trainer's clicks take the tempo where the loop starts, which a song that speeds up or slows
+// down does not share with its median.
+TEST (BeatGrid, TellsTheTempoWhereItIs)
+{
+    const BeatGrid slowingDown ({ 0.0, 0.5, 1.0, 1.5, 2.25, 3.0, 3.75 }, { 0.0 }, 4);
+    EXPECT_DOUBLE_EQ (slowingDown.bpmAt (0.6), 120.0);
+    EXPECT_DOUBLE_EQ (slowingDown.bpmAt (3.0), 80.0);
+    EXPECT_DOUBLE_EQ (slowingDown.bpmAt (9.0), slowingDown.getBpm()) << "past the last beat, the grid's tempo";
+}
+
 TEST (BeatGrid, ABeatTrackWithoutATempoHasNoGrid)
 {
     MusicAnalysis none;

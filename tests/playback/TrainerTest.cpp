@@ -182,6 +182,42 @@ TEST_F (TrainerTest, GapAndCountInBeforeEachRepeatHaveTheirExactLengths)
     EXPECT_EQ (clicks.front().start, 0) << "the count-in starts with the first block after play";
 }
 
+// With the song's tempo known, the count-in before each pass clicks in the song's time at that
+// pass's speed: a 100 BPM song at 60, 70 and 80 % counts at 60, 70 and 80 BPM, whatever the BPM
+// field says.
+TEST_F (TrainerTest, ACountInFollowsTheSongsTempoAtEachPassesSpeed)
+{
+    load (ToneFiles::accented (1, rate, toneFrequency, 0.5, 0.0, 0.5f, 0.5f));
+
+    TrainerSettings settings;
+    settings.startPercent = 60.0;
+    settings.targetPercent = 80.0;
+    settings.gapSeconds = 0.25; // keeps each pass's end apart from the next click
+    settings.countInClicks = 2;
+    settings.countInBpm = 240.0;
+    settings.countInBeforeEachRepeat = true;
+    settings.songBpm = 100.0;
+    ASSERT_TRUE (player.startTrainer (settings).wasOk());
+    player.play();
+
+    // Two clicks, a pass of 0.5 s at each speed and the gaps: 7.9 s for the three passes.
+    const auto output = renderOutput (player, 9.0);
+    const auto runs = PassMeasure::soundingStretches (output, 0.02f, 200);
+    std::vector<PassMeasure::Stretch> clicks;
+
+    for (auto& run : runs)
+        if (run.length() < 3000)
+            clicks.push_back (run);
+
+    ASSERT_GE (clicks.size(), 6u);
+
+    // 60 / (100 x percent / 100) seconds apart, to the sample.
+    const juce::int64 beats[] = { 48000, 41143, 36000 };
+
+    for (size_t pass = 0; pass < std::size (beats); ++pass)
+        EXPECT_EQ (clicks[pass * 2 + 1].start - clicks[pass * 2].start, beats[pass]) << "pass " << pass + 1;
+}
+
 // A count-in before the first pass only: then the loop wraps without anything in between.
 TEST_F (TrainerTest, ACountInBeforeTheFirstPassOnlyIsFollowedByAPlainLoop)
 {
