@@ -210,13 +210,21 @@ TEST_F (LayoutTest, TheTrainersNamesAndLongestValuesReadWholeInThePracticeWindow
         slider->setValue (slider->getMaximum(), juce::sendNotificationSync);
 
         for (auto* part : slider->getChildren())
+        {
             if (auto* value = dynamic_cast<juce::Label*> (part))
+            {
                 EXPECT_TRUE (readsWhole (*value)) << value->getText() << " in a box " << value->getWidth() << " wide";
+            }
+        }
     }
 
     for (auto* child : trainer.getChildren())
+    {
         if (auto* name = dynamic_cast<juce::Label*> (child); name != nullptr && name->getText().isNotEmpty())
+        {
             EXPECT_TRUE (readsWhole (*name)) << name->getText() << " in a box " << name->getWidth() << " wide";
+        }
+    }
 
     EXPECT_EQ (fieldsSeen, 7);
 }
