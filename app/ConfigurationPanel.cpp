@@ -55,7 +55,7 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
           "Cancel the recording's tuning in both configurations, so that it sounds at A = 440 Hz; again: "
           "back to its own tuning",
           "Sound",
-          { key ('u') } },
+          { key ('i') } },
         { pitchControlCommand,
           "Pitch",
           "The selected configuration's pitch, over its range",

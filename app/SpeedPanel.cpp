@@ -38,7 +38,7 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
           "Varispeed",
           "Let the speed move the pitch of both configurations as on a tape; again: the pitch as set",
           "Speed",
-          { key ('v') } },
+          { key ('d') } },
         { speedControlCommand,
           "Speed",
           "The speed, over the slider's range",
@@ -67,7 +67,7 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
         setControl (speedSlider.getValue());
     };
 
-    varispeedButton.setTooltip ("Speed moves the pitch as on a tape: 80 % sounds 3.9 semitones lower [V]");
+    varispeedButton.setTooltip ("Speed moves the pitch as on a tape: 80 % sounds 3.9 semitones lower [D]");
     varispeedButton.onClick = [this] { context.commands.invokeDirectly (varispeedCommand, false); };
 
     addAndMakeVisible (speedLabel);
