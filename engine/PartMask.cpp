@@ -55,12 +55,17 @@ PartWindow windowFor (const VelmarPart& part) noexcept
              part.part != PartChoice::sides };
 }
 
-// 1 at the window's centre, falling smoothly ((1 - x^2)^2) to 0 at its edges.
+// 1 at the window's centre, falling smoothly ((1 - y^2)^2) to 0 at its edges. A window that
+// removes is flat over its inner half (y runs over the outer half only), so that a source whose
+// bins other sources pull a little off its place still goes whole; a window that keeps is the
+// plain bell, so that what sits near it stays out (measured on a four-source song: the flat top
+// takes the centre voice 2.6 dB further down and costs "centre" 0.09 of the oracle's SIR gain).
 float windowWeight (const PartWindow& window, float balance) noexcept
 {
     const float distance = balance - window.centre;
     const float x = std::min (1.0f, std::abs (distance) * (distance < 0.0f ? window.inverseBelow : window.inverseAbove));
-    const float inside = 1.0f - x * x;
+    const float y = window.keepInside ? x : std::max (0.0f, 2.0f * x - 1.0f);
+    const float inside = 1.0f - y * y;
     return inside * inside;
 }
 

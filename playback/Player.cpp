@@ -1,5 +1,7 @@
 #include "Player.h"
 
+#include "StereoImage.h"
+
 Player::Player()
 {
     formatManager.registerBasicFormats();
@@ -83,6 +85,7 @@ void Player::install (PreparedWave& prepared, const juce::File& file)
 
     // `prepared` now holds the previous wave and engines, freed by the caller outside the lock.
     currentFile = file;
+    missingImageReason = StereoImage::missingImageReason (adapter.getWave());
 
     if (! prepared.decoderFiltered && ! std::exchange (toldDecoderUnfiltered, true))
         listeners.call ([&] (Listener& l) { l.loadNoticed (file, unfilteredDecoderNotice); });
@@ -254,6 +257,11 @@ float Player::getPitch (int configuration) const noexcept
 float Player::getFormant (int configuration) const noexcept
 {
     return adapter.getFormant (configuration);
+}
+
+void Player::setPart (int configuration, const PartSettings& settings)
+{
+    adapter.setPart (configuration, settings);
 }
 
 void Player::setSpeedControl (float control)

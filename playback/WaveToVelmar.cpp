@@ -229,6 +229,16 @@ float WaveToVelmar::getFormant (int configuration) const noexcept
     return (configuration == 0 ? formantA : formantB).load (relaxed);
 }
 
+void WaveToVelmar::setPart (int configuration, const PartSettings& settings) noexcept
+{
+    (configuration == 0 ? partA : partB).store (settings);
+}
+
+PartSettings WaveToVelmar::getPart (int configuration) const noexcept
+{
+    return (configuration == 0 ? partA : partB).load();
+}
+
 void WaveToVelmar::setLastDirection (bool backwards) noexcept
 {
     feedA.lastReverse.store (backwards, relaxed);
@@ -258,20 +268,24 @@ void WaveToVelmar::applyParameters()
     const auto speedPercent = speedPercentForControl (effectiveSpeedControl());
     const auto speedApplies = speedPercent > 0.0f && speedPercent <= VelmarLimits::highestSpeedPercent;
 
-    const auto apply = [&] (Velmar* engine, float pitch, float formant)
+    const auto apply = [&] (Velmar* engine, float pitch, float formant, const PartSettings& part)
     {
         if (! hasInstance (engine))
             return;
 
         engine->setPitchSemitones (pitch);
         engine->setFormantSemitones (formant);
+        // A wave without a stereo image refuses a part; the window says so, and the engine plays
+        // everything meanwhile.
+        setVelmarPart (engine, part.toEngine());
+        setVelmarFocus (engine, part.focusLow, part.focusHigh);
 
         if (speedApplies)
             engine->setSpeedPercent (speedPercent);
     };
 
-    apply (engineA.get(), pitchA.load (relaxed), formantA.load (relaxed));
-    apply (engineB.get(), pitchB.load (relaxed), formantB.load (relaxed));
+    apply (engineA.get(), pitchA.load (relaxed), formantA.load (relaxed), partA.load());
+    apply (engineB.get(), pitchB.load (relaxed), formantB.load (relaxed), partB.load());
 }
 
 void WaveToVelmar::renderNextBlock (const juce::AudioSourceChannelInfo& block)
@@ -348,11 +362,13 @@ int WaveToVelmar::renderOfflineBlock()
 
 float WaveToVelmar::mixWeight() const noexcept
 {
-    // Two configurations with the same pitch to three decimals sound as configuration A alone,
-    // whatever their formants and the mix.
-    const auto thousandthsA = std::trunc (pitchA.load (relaxed) * 1000.0f);
-    const auto thousandthsB = std::trunc (pitchB.load (relaxed) * 1000.0f);
-    return thousandthsA == thousandthsB ? 0.0f : mixAmount.load (relaxed);
+    // Two configurations with the same pitch and formant to three decimals and the same part and
+    // focus sound as configuration A alone, whatever the mix.
+    const auto thousandths = [] (const std::atomic<float>& semitones)
+    { return std::trunc (semitones.load (relaxed) * 1000.0f); };
+    const auto same = thousandths (pitchA) == thousandths (pitchB) && thousandths (formantA) == thousandths (formantB)
+                      && partA.load() == partB.load();
+    return same ? 0.0f : mixAmount.load (relaxed);
 }
 
 int WaveToVelmar::mix (juce::AudioBuffer<float>& a, int countA, int countB, float weight)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicPartSettings.h"
 #include "Velmar.h"
 #include "Wave.h"
 
@@ -116,6 +117,9 @@ public:
     void setFormant (int configuration, float semitones) noexcept;
     float getPitch (int configuration) const noexcept;
     float getFormant (int configuration) const noexcept;
+    // What the configuration keeps of the stereo image, and its band focus.
+    void setPart (int configuration, const PartSettings& settings) noexcept;
+    PartSettings getPart (int configuration) const noexcept;
     // The user's speed control, -24 ... 24.
     void setSpeedControl (float control) noexcept { speedControl.store (control); }
     float getSpeedControl() const noexcept { return speedControl.load(); }
@@ -202,6 +206,7 @@ private:
     std::atomic<float> trainerSpeed { noTrainerSpeed };      // -24 ... 24, or none
     std::atomic<float> mixAmount { 0.0f };                   // 0 = only A, 1 = only B
     std::atomic<float> formantA { 0.0f }, formantB { 0.0f }; // semitones
+    AtomicPartSettings partA, partB;
 
     // One engine's part of a block: samples written, and whether its tail has run out.
     struct EngineRun
@@ -212,6 +217,7 @@ private:
 
     void applyParameters();
     void renderRealtimeRun (juce::AudioBuffer<float>& output);
+    // The mix amount when B sounds different from A (any of its settings differs), else 0.
     float mixWeight() const noexcept;
 
     // Feeds one engine until it covers the output buffer (or its read reaches the range end),

@@ -114,6 +114,7 @@ void applyParameters (const RenderOptions& options, Player& player)
     player.setPitch (1, options.pitchB);
     player.setFormant (1, options.formantB);
     player.setMix (options.mix);
+    player.setPart (0, options.partA);
 }
 } // namespace
 
@@ -144,5 +145,9 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
         return ranged;
 
     applyParameters (options, player);
+
+    if (warn && options.partA.part != PartChoice::all && player.getMissingImageReason().isNotEmpty())
+        warn ("--part: " + player.getMissingImageReason() + "; the whole input is rendered");
+
     return player.renderNow (options.output, options.outputSettings, monitor);
 }

@@ -87,6 +87,9 @@ const std::vector<NumberOption>& numberOptions()
         { "--pitch-b", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.pitchB = (float) v; } },
         { "--formant-b", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.formantB = (float) v; } },
         { "--mix", 0.0, 1.0, [] (RenderOptions& o, double v) { o.mix = (float) v; } },
+        { "--part-width", VelmarLimits::narrowestPartWidth, VelmarLimits::widestPartWidth,
+          [] (RenderOptions& o, double v) { o.partA.width = (float) v; } },
+        { "--part-amount", 0.0, 100.0, [] (RenderOptions& o, double v) { o.partA.amount = (float) (v / 100.0); } },
     };
     return table;
 }
@@ -160,6 +163,31 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
     // Read before the other options, so that those given beside it change what it set.
     if (option == sessionOption)
         return juce::Result::ok();
+
+    if (option == "--part")
+    {
+        const auto chosen = PartSettings::parsePart (value);
+
+        if (! chosen)
+            return fail (option, "'" + value + "' is not sides, centre, all or a position from -1 to 1");
+
+        options.partA.part = chosen->part;
+        options.partA.position = chosen->position;
+        return juce::Result::ok();
+    }
+
+    if (option == "--band" || option == "--focus")
+    {
+        const auto band = PartSettings::parseBand (value);
+
+        if (! band)
+            return fail (option, "'" + value + "' is not LOW-HIGH in Hz with LOW below HIGH, such as 120-9000");
+
+        auto& part = options.partA;
+        (option == "--band" ? part.bandLow : part.focusLow) = band->getStart();
+        (option == "--band" ? part.bandHigh : part.focusHigh) = band->getEnd();
+        return juce::Result::ok();
+    }
 
     if (option == "--loop")
     {
@@ -348,7 +376,18 @@ juce::String renderUsage()
              "  --pitch-b ST     pitch shift of configuration B\n"
              "  --formant-b ST   formant shift of configuration B\n"
              "  --naturalise     set each configuration's formant shift to minus its pitch shift\n"
-             "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch play A alone\n"
+             "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch, formant, part\n"
+             "                   and focus play A alone\n"
+             "  --part P         what configuration A keeps of the stereo image: sides (the centre goes),\n"
+             "                   centre (only the centre stays), all (default) or a position from -1\n"
+             "                   (left) to 1 (right) to keep alone; needs a stereo INPUT\n"
+             "  --part-width W   half-width of the part's soft window on the -1 ... 1 scale (0.05 ... 1,\n"
+             "                   default 0.25)\n"
+             "  --part-amount PCT  how far what the part removes goes down (0 ... 100, default 100)\n"
+             "  --band LOW-HIGH  the part acts between these frequencies in Hz only (default: all of\n"
+             "                   them); 120-9000 takes a voice and leaves bass and cymbals\n"
+             "  --focus LOW-HIGH band focus of configuration A: a gentle low cut at LOW and high cut\n"
+             "                   at HIGH, in Hz (e.g. 0-300 for the bass, 120-9000 for a voice)\n"
              "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
              "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
              "  --session FILE   take speed, pitches, formants, mix and play range from a session file\n"
