@@ -28,7 +28,7 @@ import argparse
 import math
 import os
 import shutil
-import struct
+import sys
 import subprocess
 import tempfile
 
@@ -37,6 +37,8 @@ from mir_eval import separation
 from scipy import signal
 from scipy.io import wavfile
 
+sys.path.insert (0, os.path.join (os.path.dirname (os.path.abspath (__file__)), "analysis"))
+import midi_song  # noqa: E402
 from slow_speed_quality import DEFAULT_VELMAR, RATE, SOUNDFONT, read, speech, write
 
 SECONDS = 8.0
@@ -54,31 +56,13 @@ GUITAR = -0.6
 
 
 def write_midi (path, program, notes):
-    """A format-0 MIDI file of one instrument at 120 bpm."""
-    ticks = 480
-    events = []
+    """A MIDI file of one instrument at 120 bpm (bench/analysis/midi_song.py writes it)."""
+    song = midi_song.Song (seed=len (notes))
+    song.program (0, program)
     for start, beats, key in notes:
-        events.append ((int (start * ticks), bytes ([0x90, key, 90])))
-        events.append ((int ((start + beats) * ticks), bytes ([0x80, key, 0])))
-    events.sort (key=lambda e: e[0])
-
-    def varlen (value):
-        out = [value & 0x7F]
-        value >>= 7
-        while value:
-            out.insert (0, (value & 0x7F) | 0x80)
-            value >>= 7
-        return bytes (out)
-
-    track = bytearray (varlen (0) + bytes ([0xC0, program]))
-    last = 0
-    for tick, data in events:
-        track += varlen (tick - last) + data
-        last = tick
-    track += varlen (ticks) + bytes ([0xFF, 0x2F, 0x00])
-    with open (path, "wb") as f:
-        f.write (b"MThd" + struct.pack (">IHHH", 6, 0, 1, ticks))
-        f.write (b"MTrk" + struct.pack (">I", len (track)) + bytes (track))
+        song.note (start, beats, 0, key, 90)
+    beats = int (SECONDS * 2)
+    song.write (path, midi_song.TempoMap (lambda beat: 120.0, beats), beats)
 
 
 def fit (x, seconds=SECONDS):

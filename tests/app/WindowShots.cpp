@@ -2,7 +2,8 @@
 // the README:
 //     velmar_window_shots <folder>
 // writes velmar-main-window.png (a file loaded, a play range marked past its name, the three
-// sliders moved), velmar-narrow-window.png (320 pixels wide, backwards at -100 % and the
+// sliders moved), velmar-part.png (the part at position -0.6, the left guitar),
+// velmar-narrow-window.png (320 pixels wide, backwards at -100 % and the
 // formants naturalised at pitch 0), velmar-message-box.png, velmar-saving.png (the progress
 // window at 41 %) and velmar-audio-settings.png (with a stand-in device type whose devices never
 // play, so that the selector has something to list on any machine).
@@ -131,6 +132,10 @@ int main (int argc, char** argv)
         setSlider (content, "Formant shift in semi-tones. Use SHIFT to remove snapping", -4.0);
         setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", 12.0 * std::log2 (1.565));
         ok = ok && savePng (content, folder.getChildFile ("velmar-main-window.png"));
+
+        // The left guitar picked by its place: the part row's position slider.
+        setSlider (content, "Keep only what sits here between the speakers: -1 left, 0 centre, 1 right", -0.6);
+        ok = ok && savePng (content, folder.getChildFile ("velmar-part.png"));
 
         content.setSize (320, 512);
         setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 0.0);
