@@ -23,7 +23,7 @@ PACKAGES=(
   xvfb xauth jackd2 jack-tools
   dpkg-dev file groff-base desktop-file-utils appstream shared-mime-info
   sox flac vorbis-tools lame libseccomp-dev clang-format-14
-  libqm-dsp-dev libaubio-dev fluidsynth fluid-soundfont-gm python3 python3-mir-eval
+  libqm-dsp-dev libaubio-dev fluidsynth fluid-soundfont-gm espeak-ng python3 python3-mir-eval
 )
 
 install_missing_packages() {
