@@ -1,24 +1,6 @@
 #include "PartSettings.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
-namespace
-{
-std::optional<float> parseFiniteNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-    char* end = nullptr;
-    errno = 0;
-    const auto value = std::strtod (utf8.c_str(), &end);
-
-    if (utf8.empty() || end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (value))
-        return {};
-
-    return (float) value;
-}
-} // namespace
+#include "NumberText.h"
 
 PartSettings PartSettings::noVoice()
 {
@@ -93,7 +75,7 @@ std::optional<PartSettings> PartSettings::parsePart (const juce::String& text)
         return {};
 
     settings.part = PartChoice::position;
-    settings.position = *position;
+    settings.position = (float) *position;
     return settings;
 }
 
@@ -123,7 +105,7 @@ std::optional<juce::Range<float>> PartSettings::parseBand (const juce::String& t
     if (! low || ! high || *low < 0.0f || *high <= *low)
         return {};
 
-    return juce::Range<float> (*low, juce::jmin (*high, openHigh));
+    return juce::Range<float> ((float) *low, juce::jmin ((float) *high, openHigh));
 }
 
 juce::String PartSettings::bandText (float low, float high)

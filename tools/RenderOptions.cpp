@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "NumberText.h"
 #include "SpeedScale.h"
 #include "Velmar.h"
 
@@ -26,19 +27,6 @@ juce::Result fail (const juce::String& where, const juce::String& reason)
     return juce::Result::fail (where + ": " + reason);
 }
 
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-    char* end = nullptr;
-    errno = 0;
-    const auto value = std::strtod (utf8.c_str(), &end);
-
-    if (utf8.empty() || end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (value))
-        return {};
-
-    return value;
-}
-
 std::optional<juce::int64> parseWholeNumber (const juce::String& text)
 {
     const auto utf8 = text.trim().toStdString();
@@ -54,7 +42,7 @@ std::optional<juce::int64> parseWholeNumber (const juce::String& text)
 
 juce::Result parseSpeed (const juce::String& option, const juce::String& text, RenderOptions& options)
 {
-    const auto number = parseNumber (text.trimEnd().trimCharactersAtEnd ("%"));
+    const auto number = parseFiniteNumber (text.trimEnd().trimCharactersAtEnd ("%"));
 
     if (! number)
         return fail (option, "'" + text + "' is not a number");
@@ -200,7 +188,7 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
         if (option != entry.name)
             continue;
 
-        const auto number = parseNumber (value);
+        const auto number = parseFiniteNumber (value);
 
         if (! number)
             return fail (option, "'" + value + "' is not a number");
