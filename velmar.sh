@@ -22,7 +22,8 @@ PACKAGES=(
   librubberband-dev libsoundtouch-dev libfftw3-dev rubberband-cli soundstretch
   xvfb xauth jackd2 jack-tools
   dpkg-dev file groff-base desktop-file-utils appstream shared-mime-info
-  sox flac vorbis-tools lame libseccomp-dev clang-format-14
+  sox flac vorbis-tools lame ffmpeg time libseccomp-dev clang-format-14
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libqm-dsp-dev libaubio-dev fluidsynth fluid-soundfont-gm espeak-ng python3 python3-mir-eval
 )
 

@@ -83,8 +83,8 @@ void MusicAnalyser::analyseFrames()
     while (longFrames * longHop + longSize <= available)
     {
         const auto& magnitudes = longSpectrum.process (pending.data() + (longFrames * longHop - pendingStart));
-        tuning.add (findSpectralPeaks (magnitudes, sampleRate, tuningLowHz, tuningHighHz));
-        pitchClasses.addFrame (findSpectralPeaks (magnitudes, sampleRate, harmonyLowHz, harmonyHighHz),
+        tuning.add (findPartialPeaks (magnitudes, sampleRate, tuningLowHz, tuningHighHz));
+        pitchClasses.addFrame (findPartialPeaks (magnitudes, sampleRate, harmonyLowHz, harmonyHighHz),
                                tuning.cents().value_or (0.0));
         ++longFrames;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MagnitudeSpectrum.h"
+#include "FrameMagnitudes.h"
 #include "MusicAnalysis.h"
 #include "NoveltyFunction.h"
 #include "OnsetDetection.h"
@@ -46,7 +46,7 @@ private:
     std::int64_t pendingStart = 0; // the recording's sample index of pending[0]
     std::int64_t shortFrames = 0, longFrames = 0, samplesPushed = 0;
 
-    MagnitudeSpectrum shortSpectrum, longSpectrum;
+    FrameMagnitudes shortSpectrum, longSpectrum;
     NoveltyFunction novelty;
     OnsetDetection onsets;
     TuningEstimate tuning;

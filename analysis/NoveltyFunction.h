@@ -11,7 +11,7 @@ class NoveltyFunction
 public:
     NoveltyFunction (double sampleRate, int frameSize);
 
-    // magnitudes: one frame's spectrum from MagnitudeSpectrum (frameSize / 2 + 1 bins).
+    // magnitudes: one frame's spectrum from FrameMagnitudes (frameSize / 2 + 1 bins).
     void addFrame (const std::vector<double>& magnitudes);
 
     const std::vector<float>& getNovelty() const noexcept { return novelty; }

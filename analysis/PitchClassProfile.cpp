@@ -18,14 +18,14 @@ const std::array<double, 3> misleadingPartials { 12.0 * std::log2 (3.0), 12.0 * 
 // How far (semitones) a peak may lie from a lower peak's partial to be taken for it.
 constexpr double partialReach = 0.3;
 
-// peaks: rising in pitch, as findSpectralPeaks gives them; searched, since noise has hundreds.
-bool isPartialOfLowerPeak (const std::vector<SpectralPeak>& peaks, const SpectralPeak& peak)
+// peaks: rising in pitch, as findPartialPeaks gives them; searched, since noise has hundreds.
+bool isPartialOfLowerPeak (const std::vector<PartialPeak>& peaks, const PartialPeak& peak)
 {
     for (const auto interval : misleadingPartials)
     {
         const auto lowest = peak.semitones - interval - partialReach;
         auto lower = std::lower_bound (peaks.begin(), peaks.end(), lowest,
-                                       [] (const SpectralPeak& p, double semitones) { return p.semitones < semitones; });
+                                       [] (const PartialPeak& p, double semitones) { return p.semitones < semitones; });
 
         for (; lower != peaks.end() && lower->semitones < lowest + 2.0 * partialReach; ++lower)
             if (lower->magnitude >= peak.magnitude * 0.5)
@@ -36,7 +36,7 @@ bool isPartialOfLowerPeak (const std::vector<SpectralPeak>& peaks, const Spectra
 }
 } // namespace
 
-void PitchClassProfile::addFrame (const std::vector<SpectralPeak>& peaks, double tuningCents)
+void PitchClassProfile::addFrame (const std::vector<PartialPeak>& peaks, double tuningCents)
 {
     Chroma chroma {};
 

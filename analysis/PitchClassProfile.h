@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpectralPeaks.h"
+#include "PartialPeaks.h"
 
 #include <array>
 #include <vector>
@@ -13,7 +13,7 @@ class PitchClassProfile
 {
 public:
     // tuningCents: the tuning as far as it is known so far, to place this frame's partials.
-    void addFrame (const std::vector<SpectralPeak>& peaks, double tuningCents);
+    void addFrame (const std::vector<PartialPeak>& peaks, double tuningCents);
 
     const std::vector<Chroma>& getFrames() const noexcept { return frames; }
 

@@ -8,7 +8,7 @@ namespace
 constexpr double leastAgreement = 0.1;
 } // namespace
 
-void TuningEstimate::add (const std::vector<SpectralPeak>& peaks)
+void TuningEstimate::add (const std::vector<PartialPeak>& peaks)
 {
     for (const auto& peak : peaks)
     {

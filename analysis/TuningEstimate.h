@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpectralPeaks.h"
+#include "PartialPeaks.h"
 
 #include <optional>
 
@@ -10,7 +10,7 @@
 class TuningEstimate
 {
 public:
-    void add (const std::vector<SpectralPeak>& peaks);
+    void add (const std::vector<PartialPeak>& peaks);
 
     // -50 ... +50 cents; absent until enough partials agree.
     std::optional<double> cents() const;

@@ -4,8 +4,11 @@ namespace
 {
 // Which command categories each menu lists, in order, separated by lines.
 const std::vector<std::pair<const char*, std::vector<const char*>>> menus = {
-    { "File", { "File" } },         { "Edit", { "Edit" } }, { "Play", { "Play", "Range", "Speed", "Sound" } },
-    { "Practice", { "Practice" } }, { "Help", { "Help" } },
+    { "File", { "File" } },
+    { "Edit", { "Edit" } },
+    { "Play", { "Play", "Range", "Speed", "Sound", "View", "Grid" } },
+    { "Practice", { "Practice" } },
+    { "Help", { "Help" } },
 };
 } // namespace
 

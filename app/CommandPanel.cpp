@@ -7,11 +7,11 @@ CommandPanel::CommandPanel()
 
 void CommandPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    CommandSpecs::appendIds (specs, commands);
+    CommandEntries::appendIds (entries, commands);
 }
 
 void CommandPanel::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
-    if (CommandSpecs::describe (specs, commandID, result))
+    if (CommandEntries::describe (entries, commandID, result))
         describeState (commandID, result);
 }

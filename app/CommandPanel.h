@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandSpec.h"
+#include "CommandEntry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,13 +20,13 @@ public:
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) final;
 
 protected:
-    void setCommands (std::vector<CommandSpec> commands) { specs = std::move (commands); }
+    void setCommands (std::vector<CommandEntry> commands) { entries = std::move (commands); }
 
     // A command's state now: whether it can act, whether it is ticked. None by default.
     virtual void describeState (juce::CommandID, juce::ApplicationCommandInfo&) {}
 
 private:
-    std::vector<CommandSpec> specs;
+    std::vector<CommandEntry> entries;
     juce::ApplicationCommandTarget* next = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandPanel)

@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 constexpr int configurationRadioGroup = 11;
 constexpr double semitoneRange = 24.0;
@@ -78,7 +78,7 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
           { key ('v', shift) } },
         { leftGuitarCommand, "Left guitar", "Keep only what sits well to the left", "Part", { key ('y') } },
         { voiceBandCommand, "Part in the voice band", "Let the part act from 120 to 9000 Hz only", "Part", {} },
-        { nextFocusCommand, "Next band focus", "No focus, bass, voice, guitar in turn", "Part", { key ('b') } },
+        { nextFocusCommand, "Next band focus", "No focus, bass, voice, guitar in turn", "Part", { key ('h') } },
         { partPositionControlCommand,
           "Part position",
           "The selected configuration's part position, left to right",

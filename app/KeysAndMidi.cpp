@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 const char* const holdToPlayAttribute = "holdToPlay";
 const char* const midiTag = "MIDI";
@@ -51,7 +51,7 @@ void KeysAndMidi::getAllCommands (juce::Array<juce::CommandID>& ids)
 
 void KeysAndMidi::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    const std::vector<CommandSpec> specs = {
+    const std::vector<CommandEntry> entries = {
         { keysWindowCommand,
           "Keys and MIDI...",
           "Change the keys, bind MIDI controls and pedals",
@@ -60,7 +60,7 @@ void KeysAndMidi::getCommandInfo (juce::CommandID id, juce::ApplicationCommandIn
         { holdToPlayCommand, "Hold to play", "The play key or pedal plays while held and pauses when let go", "Help", {} },
     };
 
-    CommandSpecs::describe (specs, id, info);
+    CommandEntries::describe (entries, id, info);
 
     if (id == holdToPlayCommand)
         info.setTicked (keys.isHoldingToPlay());

@@ -2,7 +2,7 @@
 
 #include "AlsaMidiInputs.h"
 #include "CommandKeys.h"
-#include "CommandSpec.h"
+#include "CommandEntry.h"
 #include "JackMidiInput.h"
 #include "MidiBindings.h"
 #include "MidiRouter.h"

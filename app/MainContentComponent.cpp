@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 constexpr int tooltipDelayMs = 1000;
 
@@ -25,6 +25,7 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
       configurations (panelContext(), resetCommand),
       speed (panelContext()),
       overview (panelContext()),
+      grid (panelContext(), overview, TransportPanel::loopCommand),
       output (panelContext(), [this] { closeSettingsWindows(); }),
       practice (panelContext(), overview, persistence.getFolder(),
                 { [this] { return captureSound(); }, [this] (const SoundSettings& s) { showSound (s); } }),
@@ -44,21 +45,24 @@ MainContentComponent::MainContentComponent (juce::File settingsFolder)
     transport.setNextCommandTarget (&configurations);
     configurations.setNextCommandTarget (&speed);
     speed.setNextCommandTarget (&overview);
-    overview.setNextCommandTarget (&output);
+    overview.setNextCommandTarget (&grid);
+    grid.setNextCommandTarget (&output);
     output.setNextCommandTarget (&practice);
     practice.setNextCommandTarget (&keysAndMidi);
 
-    for (auto* panel :
-         std::initializer_list<juce::Component*> { &overview, &speed, &configurations, &transport, &output, &practice })
+    for (auto* panel : std::initializer_list<juce::Component*> { &overview, &grid, &speed, &configurations, &transport,
+                                                                 &output, &practice })
         addAndMakeVisible (panel);
 
     commands.registerAllCommandsForTarget (this);
 
     for (auto* target : std::initializer_list<juce::ApplicationCommandTarget*> {
-             &transport, &configurations, &speed, &overview, &output, &practice, &keysAndMidi })
+             &transport, &configurations, &speed, &overview, &grid, &output, &practice, &keysAndMidi })
         commands.registerAllCommandsForTarget (target);
 
     keysAndMidi.load();
+    overview.setGridSnap ([this] (juce::int64 sample, const juce::ModifierKeys& mods)
+                          { return grid.snapSample (sample, mods); });
 
     // Commands go to this window's panels whichever window has the focus.
     commands.setFirstCommandTarget (this);
@@ -87,7 +91,7 @@ void MainContentComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
 
 void MainContentComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    const std::vector<CommandSpec> specs = {
+    const std::vector<CommandEntry> entries = {
         { audioSettingsCommand, "Audio settings...", "The audio device and its settings", "Edit", { key ('a') } },
         { undoCommand,
           "Undo",
@@ -103,7 +107,7 @@ void MainContentComponent::getCommandInfo (juce::CommandID id, juce::Application
         { quitCommand, "Quit", "Quit Velmar", "File", { key ('q', command) } },
     };
 
-    CommandSpecs::describe (specs, id, info);
+    CommandEntries::describe (entries, id, info);
 
     if (id == audioSettingsCommand)
         info.setActive (! player.isRunning());
@@ -142,6 +146,7 @@ void MainContentComponent::resized()
     auto area = getLocalBounds();
     auto controlArea = area.removeFromBottom (290);
     overview.layOut (area);
+    grid.layOut (area);
 
     controlArea.removeFromBottom (8);
     controlArea.removeFromTop (8);
@@ -246,6 +251,7 @@ int MainContentComponent::getNumOpenSettingsWindows() const
 PanelContext MainContentComponent::panelContext()
 {
     return { player,
+             music,
              commands,
              history,
              properties,
@@ -324,6 +330,8 @@ void MainContentComponent::showSound (const SoundSettings& sound)
     speed.showSpeedPercent (sound.speedPercent);
     transport.showLooping (sound.loop);
     SessionPlayback::applySound (player, sound);
-    SessionPlayback::applyRange (player, sound.range);
+    if (const auto applied = SessionPlayback::applyRange (player, sound.range); applied.failed())
+        overview.getOverlay().showNotice ("The session's play range cannot be used: " + applied.getErrorMessage());
+
     overview.showRange();
 }

@@ -6,12 +6,14 @@
 #include "CommandKeys.h"
 #include "ConfigurationPanel.h"
 #include "EditHistory.h"
+#include "GridPanel.h"
 #include "KeysAndMidi.h"
 #include "OutputPanel.h"
 #include "OverviewPanel.h"
 #include "Persistence.h"
 #include "Player.h"
 #include "PracticeBar.h"
+#include "SongAnalysis.h"
 #include "SpeedPanel.h"
 #include "TransportPanel.h"
 #include "VelmarLookAndFeel.h"
@@ -67,10 +69,12 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commands; }
     CommandKeys& getCommandKeys() noexcept { return keys; }
     const Player& getPlayer() const noexcept { return player; }
+    SongAnalysis& getMusic() noexcept { return music; }
     TransportPanel& getTransport() noexcept { return transport; }
     ConfigurationPanel& getConfigurations() noexcept { return configurations; }
     SpeedPanel& getSpeed() noexcept { return speed; }
     OverviewPanel& getOverview() noexcept { return overview; }
+    GridPanel& getGrid() noexcept { return grid; }
     OutputPanel& getOutput() noexcept { return output; }
     PracticeBar& getPractice() noexcept { return practice; }
     KeysAndMidi& getKeysAndMidi() noexcept { return keysAndMidi; }
@@ -86,6 +90,7 @@ private:
     std::vector<MidiRouter::Target> midiTargets();
 
     Player player;
+    SongAnalysis music { player };
     Persistence persistence;
     juce::PropertySet properties;
     VelmarLookAndFeel appLookAndFeel;
@@ -98,6 +103,7 @@ private:
     ConfigurationPanel configurations;
     SpeedPanel speed;
     OverviewPanel overview;
+    GridPanel grid;
     OutputPanel output;
     PracticeBar practice;
     KeysAndMidi keysAndMidi;

@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 // Asks before a file is replaced, once the file is known to be one that may be written at all.
 void confirmOverwrite (const juce::File& file, std::function<void()> write)
@@ -265,9 +265,19 @@ void OutputPanel::loadFinished (const juce::File&, const juce::Result& result)
             button->setEnabled (true);
 }
 
-void OutputPanel::streamClosed (const juce::File& file, juce::int64 lostSamples)
+void OutputPanel::streamClosed (const juce::File& file, juce::int64 lostSamples, const juce::Result& written)
 {
     showStreamIdle();
+
+    if (written.failed())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Recording stopped",
+                                                "The stream stopped: " + written.getErrorMessage()
+                                                    + ". What was recorded until then is kept in\n"
+                                                    + file.getFullPathName(),
+                                                "OK");
+        return;
+    }
 
     if (lostSamples <= 0)
         return;

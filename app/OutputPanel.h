@@ -44,7 +44,7 @@ private:
     void transportChanged() override;
     void loadFinished (const juce::File& file, const juce::Result& result) override;
     void renderFinished (const juce::File& file, const juce::Result& result) override;
-    void streamClosed (const juce::File& file, juce::int64 lostSamples) override;
+    void streamClosed (const juce::File& file, juce::int64 lostSamples, const juce::Result& written) override;
 
     void streamClicked();
     void saveClicked();

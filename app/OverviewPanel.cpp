@@ -2,26 +2,32 @@
 
 #include "EditHistory.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
-using namespace CommandSpecs;
-
-juce::int64 sampleAtPixel (double pixel, juce::int64 waveLength, int width)
-{
-    return (juce::int64) (pixel * (double) waveLength / (double) width);
-}
+using namespace CommandEntries;
 
 // A nudge of a range edge: 10 ms, or 100 ms with Shift.
 constexpr double nudgeSeconds = 0.01, bigNudgeSeconds = 0.1;
+
+// A wheel's notch gives about 0.125 here; one notch zooms one step.
+constexpr double wheelNotch = 0.125;
+constexpr int scrollBarHeight = 12;
+constexpr int analysisProgressWidth = 300, analysisProgressHeight = 84;
+constexpr int timesWidth = 600;
 } // namespace
 
 OverviewPanel::OverviewPanel (PanelContext panelContext)
     : context (std::move (panelContext)),
       player (context.player),
-      loadProgress ([this] { return player.getLoadProgress(); }, [this] { player.cancelLoad(); })
+      loadProgress ([this] { return player.getLoadProgress(); }, [this] { player.cancelLoad(); }),
+      analysisProgress ([this] { return context.music.getProgress(); }, [this] { context.music.cancel(); }),
+      times (context.player, context.music, [this] (juce::int64 start, juce::int64 end) { setRange (start, end); })
 {
     const auto edge = [] (CommandIDs id, const char* name, const char* description, juce::KeyPress keyPress) {
-        return CommandSpec { id, name, description, "Range", { keyPress } };
+        return CommandEntry { id, name, description, "Range", { keyPress } };
     };
 
     setCommands ({
@@ -47,12 +53,25 @@ OverviewPanel::OverviewPanel (PanelContext panelContext)
               key (':', shift)),
         edge (endLaterMoreCommand, "Range end 100 ms later", "Move the end of the play range 100 ms later",
               key ('"', shift)),
+        { zoomInCommand, "Zoom in", "Zoom the overview in around the needle", "View", { key ('='), key ('+', shift) } },
+        { zoomOutCommand, "Zoom out", "Zoom the overview out around the needle", "View", { key ('-') } },
+        { zoomToRangeCommand, "Zoom to range", "Show the play range across the whole overview", "View", { key ('e') } },
+        { showWholeCommand, "Whole file", "Show the whole file in the overview", "View", { key ('e', shift) } },
     });
 
     addAndMakeVisible (waveform);
-    // Over the overview while a file loads, hidden otherwise.
+    // Over the overview while a file loads, or its music is analysed; hidden otherwise.
     addChildComponent (loadProgress);
+    addChildComponent (analysisProgress);
+    analysisProgress.setCaption ("Finding the beat and the key...");
     overlay.attachTo (waveform);
+    // Shown once a file is in memory.
+    addChildComponent (times);
+    // Shown while the view is zoomed.
+    addChildComponent (scrollBar);
+    scrollBar.addListener (this);
+    scrollBar.setAutoHide (false);
+    waveform.onViewChanged = [this] { viewChanged(); };
 
     waveform.setPositionSource (
         [this]() -> std::optional<juce::int64>
@@ -66,10 +85,12 @@ OverviewPanel::OverviewPanel (PanelContext panelContext)
     // The overview hands its presses on to its parent; only where the controls are is the
     // window's, so everywhere else the presses fall through to the panels beneath.
     player.addListener (this);
+    context.music.addListener (this);
 }
 
 OverviewPanel::~OverviewPanel()
 {
+    context.music.removeListener (this);
     player.removeListener (this);
 }
 
@@ -80,18 +101,87 @@ void OverviewPanel::setMarks (std::function<SessionOverlay::Marks()> source,
     snapToMarker = std::move (snap);
 }
 
+void OverviewPanel::setGridSnap (std::function<juce::int64 (juce::int64, const juce::ModifierKeys&)> snap)
+{
+    gridSnap = std::move (snap);
+}
+
 void OverviewPanel::layOut (juce::Rectangle<int> area)
 {
     waveform.setBounds (area.reduced (4));
     loadProgress.setBounds (
         waveform.getBounds().withSizeKeepingCentre (juce::jmin (waveform.getWidth(), ProgressPanel::preferredWidth),
                                                     juce::jmin (waveform.getHeight(), ProgressPanel::preferredHeight)));
+    auto corner = waveform.getBounds().reduced (8);
+    analysisProgress.setBounds (corner.removeFromTop (juce::jmin (corner.getHeight(), analysisProgressHeight))
+                                    .removeFromRight (juce::jmin (corner.getWidth(), analysisProgressWidth)));
+    auto foot = waveform.getBounds();
+    scrollBar.setBounds (foot.removeFromBottom (scrollBarHeight));
+    times.setBounds (foot.removeFromBottom (TimesReadout::preferredHeight + 2)
+                         .removeFromLeft (juce::jmin (foot.getWidth(), timesWidth))
+                         .reduced (2, 1));
 
     if (player.hasWave())
-    {
-        waveform.buildOverview (player.getWave(), fileName);
         showRange();
+}
+
+void OverviewPanel::viewChanged()
+{
+    const auto& view = waveform.getView();
+    scrollBar.setVisible (view.isZoomed());
+    scrollBar.setRangeLimits (0.0, view.getWholeSamples(), juce::dontSendNotification);
+    scrollBar.setCurrentRange (view.getFirstSample(), view.getVisibleSamples(), juce::dontSendNotification);
+    scrollBar.setSingleStepSize (view.getVisibleSamples() / 10.0);
+    overlay.refresh();
+}
+
+void OverviewPanel::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    waveform.scrollTo (newRangeStart);
+}
+
+juce::int64 OverviewPanel::needleSample() const
+{
+    return player.isRunning() ? player.getPlayPosition() : player.getRangeStart();
+}
+
+void OverviewPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! player.hasWave())
+        return;
+
+    const auto& view = waveform.getView();
+    const auto sideways = wheel.deltaX != 0.0f ? wheel.deltaX : (e.mods.isShiftDown() ? wheel.deltaY : 0.0f);
+
+    if (sideways != 0.0f)
+    {
+        waveform.scrollTo (view.getFirstSample() - sideways / wheelNotch * view.getVisibleSamples() / 10.0);
+        return;
     }
+
+    const auto x = e.getEventRelativeTo (&waveform).position.x;
+    waveform.zoomAround (waveform.sampleAtPixel (x), std::pow (zoomStep, wheel.deltaY / wheelNotch));
+}
+
+void OverviewPanel::analysisChanged()
+{
+    auto& music = context.music;
+    analysisProgress.setVisible (music.isAnalysing());
+
+    if (music.isAnalysing())
+        analysisProgress.toFront (false);
+
+    std::vector<Waveform::GridMark> marks;
+
+    if (const auto& grid = music.getGrid())
+    {
+        const auto rate = player.getWaveSampleRate();
+
+        for (const auto& beat : grid->getBeats())
+            marks.push_back ({ (juce::int64) std::llround (beat.seconds * rate), beat.beat == 1 ? beat.bar : 0 });
+    }
+
+    waveform.setGrid (std::move (marks));
 }
 
 void OverviewPanel::describeState (juce::CommandID, juce::ApplicationCommandInfo& info)
@@ -124,6 +214,10 @@ bool OverviewPanel::perform (const InvocationInfo& info)
         case endLaterCommand: moveEdge (false, nudgeSeconds); return true;
         case endEarlierMoreCommand: moveEdge (false, -bigNudgeSeconds); return true;
         case endLaterMoreCommand: moveEdge (false, bigNudgeSeconds); return true;
+        case zoomInCommand: waveform.zoomAround (needleSample(), zoomStep); return true;
+        case zoomOutCommand: waveform.zoomAround (needleSample(), 1.0 / zoomStep); return true;
+        case zoomToRangeCommand: waveform.showSamples (player.getRangeStart(), player.getRangeEnd()); return true;
+        case showWholeCommand: waveform.showWhole(); return true;
         default: return false;
     }
 }
@@ -193,12 +287,28 @@ void OverviewPanel::showRange()
 
 void OverviewPanel::mouseDown (const juce::MouseEvent& e)
 {
+    middleDragFirstSample.reset();
+
+    if (e.mods.isMiddleButtonDown())
+    {
+        middleDragFirstSample = waveform.getView().getFirstSample();
+        return;
+    }
+
     context.history.beginGesture();
     handlePress (e, false);
 }
 
 void OverviewPanel::mouseDrag (const juce::MouseEvent& e)
 {
+    if (middleDragFirstSample.has_value())
+    {
+        const auto& view = waveform.getView();
+        const auto samplesPerPixel = view.getVisibleSamples() / juce::jmax (1, view.getWidth());
+        waveform.scrollTo (*middleDragFirstSample - e.getDistanceFromDragStartX() * samplesPerPixel);
+        return;
+    }
+
     handlePress (e, true);
 }
 
@@ -230,19 +340,28 @@ void OverviewPanel::handlePress (const juce::MouseEvent& e, bool isDrag)
     if (isDrag)
         rel = juce::jlimit (0, w, rel);
 
-    auto s = sampleAtPixel (rel, waveLength, w);
+    auto s = waveform.sampleAtPixel (rel);
+
+    // A marker is in reach within the same pixels at any zoom: the snap is told how wide the whole
+    // wave is at this one.
+    const auto& view = waveform.getView();
+    const auto wholeWidth = (int) juce::jmin ((double) std::numeric_limits<int>::max(),
+                                              (double) w * (double) waveLength / view.getVisibleSamples());
+
+    // A marker in reach wins over the grid.
+    const auto unsnapped = s;
 
     if (! isDrag && snapToMarker != nullptr)
-        s = snapToMarker (s, w);
+        s = snapToMarker (s, wholeWidth);
+
+    if (s == unsnapped && gridSnap != nullptr)
+        s = gridSnap (s, e.mods);
 
     if (player.isRunning())
     {
-        // A press outside the range markers jumps to the range start.
-        const auto startPixel = waveform.getStartPixel();
-        const auto endPixel = waveform.getEndPixel();
-        const bool outsideMarkers = endPixel > 0 && (rel < startPixel || rel > endPixel);
-
-        player.setStartOrSeek (outsideMarkers ? sampleAtPixel (startPixel, waveLength, w) : s);
+        // A press outside the range jumps to the range start.
+        const auto start = player.getRangeStart(), end = player.getRangeEnd();
+        player.setStartOrSeek (end > 0 && (s < start || s > end) ? start : s);
         return;
     }
 
@@ -286,5 +405,8 @@ void OverviewPanel::loadFinished (const juce::File&, const juce::Result& result)
         fileName = player.getCurrentFile().getFileName();
         waveform.buildOverview (player.getWave(), fileName);
         showRange();
+        analysisChanged();
+        times.setVisible (true);
+        times.refresh();
     }
 }

@@ -5,15 +5,18 @@
 #include <functional>
 
 class Player;
+class SongAnalysis;
 class EditHistory;
 
-// What every panel of the main window is given: the player it drives, the command manager its
+// What every panel of the main window is given: the player it drives and the analysis of its
+// music, the command manager its
 // buttons invoke their commands through, the undo history its edits go into, the settings that
 // outlive a run, and the one line of notice over the overview. The main content owns all of them
 // and outlives its panels. A window that a panel opens takes the keys too. Message thread.
 struct PanelContext
 {
     Player& player;
+    SongAnalysis& music;
     juce::ApplicationCommandManager& commands;
     EditHistory& history;
     juce::PropertySet& properties;

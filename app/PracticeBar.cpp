@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 // A press this close to a marker's tick, in pixels, is taken as a press on the marker.
 constexpr int markerReachPixels = 5;
@@ -19,10 +19,11 @@ PracticeBar::PracticeBar (PanelContext panelContext, OverviewPanel& overviewPane
       player (context.player),
       overview (overviewPanel),
       controls (std::move (soundControls)),
-      sessions (settingsFolder, context.properties, controls.capture, [this] { sessionEdited(); }),
+      sessions (
+          settingsFolder, context.properties, controls.capture, [this] { sessionEdited(); }, context.showNotice),
       exchange (sessions, player, context.properties, controls.show, context.showNotice)
 {
-    std::vector<CommandSpec> commands {
+    std::vector<CommandEntry> commands {
         { addLoopCommand, "Add loop", "Keep the play range as a named loop", "Practice", { key ('l', command) } },
         { addMarkerCommand, "Add marker", "A marker at the play position", "Practice", { key ('m') } },
         { nextLoopCommand, "Next loop", "Play the loop after the current one", "Practice", { key ('.') } },
@@ -121,6 +122,12 @@ void PracticeBar::addLoop()
         return;
     }
 
+    if (sessions.get().loops.size() >= Session::mostLoops)
+    {
+        context.showNotice ("A session holds at most " + juce::String ((int) Session::mostLoops) + " loops");
+        return;
+    }
+
     editSession ("add loop", [&] (Session& session) { session.addLoop (span); });
 }
 
@@ -138,10 +145,18 @@ void PracticeBar::playLoop (int index)
         player.setPaused (false);
     }
 
-    const auto rate = player.getWaveSampleRate();
-    const auto& span = loops[(size_t) index].span;
+    juce::int64 start = 0, end = 0;
+
+    if (const auto covered = SessionPlayback::samplesOf (player, loops[(size_t) index].span, start, end);
+        covered.failed())
+    {
+        context.showNotice ("The loop \"" + loops[(size_t) index].name
+                            + "\" cannot be played: " + covered.getErrorMessage());
+        return;
+    }
+
     context.history.beginGesture();
-    overview.setRange (SessionPlayback::sampleAt (span.start, rate), SessionPlayback::sampleAt (span.end, rate));
+    overview.setRange (start, end);
 }
 
 void PracticeBar::stepLoop (int direction)
@@ -172,6 +187,12 @@ void PracticeBar::addMarker()
 {
     if (! player.hasWave())
         return;
+
+    if (sessions.get().markers.size() >= Session::mostMarkers)
+    {
+        context.showNotice ("A session holds at most " + juce::String ((int) Session::mostMarkers) + " markers");
+        return;
+    }
 
     // Stopped, the needle stands at the range start.
     const auto sample = player.isRunning() ? player.getPlayPosition() : player.getRangeStart();

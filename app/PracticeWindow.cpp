@@ -23,12 +23,12 @@ PracticePanel::PracticePanel (PracticeBar& owner)
       loops ("No loops yet: mark a range on the overview and press \"add loop\".",
              { [this] (int i) { content.playLoop (i); },
                [this] (int i, const juce::String& name)
-               { content.editSession ("rename loop", [=] (Session& s) { s.loops[(size_t) i].name = name; }); },
+               { content.editSession ("rename loop", [=] (Session& s) { s.renameLoop ((size_t) i, name); }); },
                [this] (int i)
                { content.editSession ("delete loop", [=] (Session& s) { s.loops.erase (s.loops.begin() + i); }); } }),
       markers ("No markers yet: press M while it plays.", { [this] (int i) { content.seekToMarker (i); },
                                                             [this] (int i, const juce::String& name) {
-    content.editSession ("rename marker", [=] (Session& s) { s.markers[(size_t) i].name = name; });
+    content.editSession ("rename marker", [=] (Session& s) { s.renameMarker ((size_t) i, name); });
                                                            },
                                                             [this] (int i) {
     content.editSession ("delete marker", [=] (Session& s) { s.markers.erase (s.markers.begin() + i); });
@@ -133,7 +133,8 @@ PracticeWindow::PracticeWindow (PracticeBar& content)
     setUsingNativeTitleBar (true);
     setContentNonOwned (&panel, true);
     setResizable (true, false);
-    setResizeLimits (480, 440, 1600, 1400);
+    // Narrower than this, the trainer's values no longer show whole beside their labels.
+    setResizeLimits (560, 440, 1600, 1400);
 }
 
 PracticeWindow::~PracticeWindow()

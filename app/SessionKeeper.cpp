@@ -3,11 +3,13 @@
 #include "FileFingerprint.h"
 
 SessionKeeper::SessionKeeper (const juce::File& settingsFolder, juce::PropertySet& propertiesToUse,
-                              std::function<SoundSettings()> capture, std::function<void()> onEdit)
-    : sessionStore (settingsFolder),
+                              std::function<SoundSettings()> capture, std::function<void()> onEdit,
+                              std::function<void (const juce::String&)> onCannotKeep)
+    : writer (settingsFolder),
       properties (propertiesToUse),
       captureControls (std::move (capture)),
-      edited (std::move (onEdit))
+      edited (std::move (onEdit)),
+      cannotKeep (std::move (onCannotKeep))
 {
     startTimer (storeIntervalMs);
 }
@@ -15,6 +17,7 @@ SessionKeeper::SessionKeeper (const juce::File& settingsFolder, juce::PropertySe
 SessionKeeper::~SessionKeeper()
 {
     stopTimer();
+    // The writer writes what it was handed before it ends.
 }
 
 bool SessionKeeper::isRemembering() const
@@ -37,10 +40,14 @@ CheckedSession SessionKeeper::open (const juce::File& file, double waveSeconds)
 
     if (isRemembering() && loaded.fingerprint.isNotEmpty())
     {
-        auto reading = sessionStore.load (loaded.fingerprint);
+        // What is being written for this file lands first.
+        writer.waitUntilIdle (waitForWriterMs);
+        // No stored session is the usual case for a new file, not something to report. (One that
+        // cannot be read is set aside by the store.)
+        const auto stored = writer.getStore().fileFor (loaded.fingerprint).exists();
+        auto reading = writer.getStore().load (loaded.fingerprint);
 
-        // No stored session is the usual case for a new file, not something to report.
-        if (reading.session || sessionStore.fileFor (loaded.fingerprint).exists())
+        if (reading.session || stored)
             opened = checkSession (std::move (reading), "The saved session of " + loaded.fileName, loaded, waveSeconds);
     }
 
@@ -61,9 +68,9 @@ void SessionKeeper::store()
     if (lastStored && *lastStored == now)
         return;
 
-    // A session that cannot be written is tried again on the next tick.
-    if (sessionStore.save (now).wasOk())
-        lastStored = now;
+    writer.keep (now);
+    lastStored = now;
+    ++handovers;
 }
 
 void SessionKeeper::replace (const Session& newSession)
@@ -89,5 +96,12 @@ Session SessionKeeper::current() const
 
 void SessionKeeper::timerCallback()
 {
+    // A session that could not be written is handed over again on this tick.
+    if (writer.getLastResult().failed())
+        lastStored.reset();
+
+    if (const auto failure = writer.takeUntoldFailure(); failure.isNotEmpty() && cannotKeep)
+        cannotKeep ("Practice sessions cannot be kept: " + failure);
+
     store();
 }

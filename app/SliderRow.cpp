@@ -12,18 +12,22 @@ void SliderRow::styleName (juce::Label& name, const juce::String& text)
     name.setMinimumHorizontalScale (0.7f);
 }
 
+namespace
+{
+constexpr int gap = 4;
+
+// The five ticks stand at equal steps over the range, the middle one unlabelled.
+int tickX (const juce::Slider& slider, double fractionOfRange)
+{
+    const auto value = slider.getMinimum() + fractionOfRange * (slider.getMaximum() - slider.getMinimum());
+    return slider.getX() + juce::roundToInt (slider.getPositionOfValue (value));
+}
+} // namespace
+
 void SliderRow::place (juce::Slider& slider, juce::Label& name, juce::Rectangle<int> row, int windowWidth)
 {
-    constexpr int gap = 4;
-
     slider.setBounds (row.reduced (0, 6));
-
-    // The five ticks stand at equal steps over the range, the middle one unlabelled.
-    const auto tickX = [&slider] (double fractionOfRange)
-    {
-        const auto value = slider.getMinimum() + fractionOfRange * (slider.getMaximum() - slider.getMinimum());
-        return slider.getX() + juce::roundToInt (slider.getPositionOfValue (value));
-    };
+    const auto tickX = [&slider] (double fraction) { return ::tickX (slider, fraction); };
     const auto freeLeft = tickX (0.25) + juce::roundToInt (VelmarLookAndFeel::scaleLabelWidth * 0.5f) + gap;
     const auto valueBoxLeft = slider.getX() + (slider.getWidth() - slider.getTextBoxWidth()) / 2;
     const auto freeRight = juce::jmin (tickX (0.5), valueBoxLeft) - gap;
@@ -39,4 +43,12 @@ void SliderRow::place (juce::Slider& slider, juce::Label& name, juce::Rectangle<
 
     name.setBounds (left, row.getY() + 14, width, row.getHeight());
     name.setVisible ((float) (width - border) >= textWidth * name.getMinimumHorizontalScale());
+}
+
+void SliderRow::placeBesideValue (juce::Slider& slider, juce::Label& note, juce::Rectangle<int> row)
+{
+    const auto left = slider.getX() + (slider.getWidth() + slider.getTextBoxWidth()) / 2 + gap;
+    const auto right = tickX (slider, 0.75) - juce::roundToInt (VelmarLookAndFeel::scaleLabelWidth * 0.5f) - gap;
+    note.setBounds (left, row.getY() + 14, juce::jmax (0, right - left), row.getHeight());
+    note.setVisible (right - left >= 60);
 }

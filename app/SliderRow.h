@@ -15,4 +15,8 @@ void styleName (juce::Label& name, const juce::String& text);
 // the value box, then is squeezed down to the label's minimum horizontal scale, and is hidden
 // last: it never covers a tick's number or the value.
 void place (juce::Slider& slider, juce::Label& name, juce::Rectangle<int> row, int windowWidth);
+
+// A note beside the value: left-aligned just right of the value box, on the same line as the name,
+// up to the fourth tick's number; hidden where that leaves it no room.
+void placeBesideValue (juce::Slider& slider, juce::Label& note, juce::Rectangle<int> row);
 } // namespace SliderRow

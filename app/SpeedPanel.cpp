@@ -7,14 +7,15 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 constexpr double controlRange = 24.0;
 } // namespace
 
 SpeedPanel::SpeedPanel (PanelContext panelContext)
     : context (std::move (panelContext)),
-      speedSlider (speedSliderScale())
+      speedSlider (speedSliderScale()),
+      tempo (context.player, context.music)
 {
     setCommands ({
         { speedDownCommand,
@@ -63,17 +64,28 @@ SpeedPanel::SpeedPanel (PanelContext panelContext)
 
     addAndMakeVisible (speedLabel);
     addAndMakeVisible (speedSlider);
+    addAndMakeVisible (tempo);
     context.player.addListener (this);
+    context.music.addListener (this);
 }
 
 SpeedPanel::~SpeedPanel()
 {
+    context.music.removeListener (this);
     context.player.removeListener (this);
 }
 
 void SpeedPanel::layOutRow (juce::Rectangle<int> row, int windowWidth)
 {
     SliderRow::place (speedSlider, speedLabel, row, windowWidth);
+    SliderRow::placeBesideValue (speedSlider, tempo, row);
+}
+
+void SpeedPanel::analysisChanged()
+{
+    const auto& grid = context.music.getGrid();
+    speedSlider.setSongTempo (grid.has_value() ? std::optional<double> (grid->getBpm()) : std::nullopt);
+    tempo.refresh();
 }
 
 bool SpeedPanel::perform (const InvocationInfo& info)

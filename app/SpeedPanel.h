@@ -3,14 +3,16 @@
 #include "CommandPanel.h"
 #include "PanelContext.h"
 #include "Player.h"
+#include "TempoReadout.h"
 #include "TimeSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The speed row: the user's speed, its nudges by a percent or five, and, while the speed trainer
-// runs, the speed of the pass that plays (the user's own speed comes back when it stops). Message
-// thread, except applyFromAnyThread.
-class SpeedPanel final : public CommandPanel, private Player::Listener
+// The speed row: the user's speed, its nudges by a percent or five, the song's tempo beside it
+// (which the speed box also takes: "90 bpm") and, while the speed trainer runs, the speed of the
+// pass that plays (the user's own speed comes back when it stops). Message thread, except
+// applyFromAnyThread.
+class SpeedPanel final : public CommandPanel, private Player::Listener, private SongAnalysis::Listener
 {
 public:
     enum CommandIDs : juce::CommandID
@@ -31,6 +33,7 @@ public:
 
     // The session's speed in percent, negative for backwards.
     double getSpeedPercent() const;
+    TempoReadout& getTempo() noexcept { return tempo; }
     void showSpeedPercent (double percent);
 
     void applyFromAnyThread (juce::CommandID id, float proportion) noexcept;
@@ -42,6 +45,7 @@ public:
 
 private:
     void trainerProgressed (const PassInterlude::Progress& progress) override;
+    void analysisChanged() override;
     void setControl (double value);
     void nudge (double percentagePoints);
 
@@ -51,6 +55,7 @@ private:
 
     TimeSlider speedSlider;
     juce::Label speedLabel;
+    TempoReadout tempo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpeedPanel)
 };

@@ -1,5 +1,8 @@
 #include "TrainerPanel.h"
 
+#include <array>
+#include <numeric>
+
 #include "Palette.h"
 
 namespace
@@ -121,18 +124,31 @@ void TrainerPanel::showProgress (const PassInterlude::Progress& progress)
 
 void TrainerPanel::resized()
 {
+    // Each column's labels take the width of their longest words, and the values share what is
+    // left: at the window's smallest a short label leaves its value room and a long one still
+    // reads whole.
+    std::array<int, (size_t) fieldsPerRow> labelWidths {};
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const auto& label = fields[i]->label;
+        const auto wordsWidth = label.getFont().getStringWidth (label.getText())
+                                + label.getBorderSize().getLeftAndRight();
+        auto& width = labelWidths[i % (size_t) fieldsPerRow];
+        width = juce::jmax (width, wordsWidth + 2);
+    }
+
     auto area = getLocalBounds();
-    const auto columnWidth = area.getWidth() / fieldsPerRow;
+    const auto labelsWidth = std::accumulate (labelWidths.begin(), labelWidths.end(), 0);
+    const auto valueWidth = juce::jmax (0, area.getWidth() - labelsWidth) / fieldsPerRow;
     juce::Rectangle<int> row;
 
     for (size_t i = 0; i < fields.size(); ++i)
     {
-        if (i % fieldsPerRow == 0)
+        if (i % (size_t) fieldsPerRow == 0)
             row = area.removeFromTop (rowHeight + 4).withHeight (rowHeight);
 
-        auto cell = row.removeFromLeft (columnWidth);
-        fields[i]->label.setBounds (cell.removeFromLeft (juce::jmin (76, cell.getWidth() * 2 / 5)));
-        fields[i]->slider.setBounds (cell.reduced (2, 0));
+        fields[i]->label.setBounds (row.removeFromLeft (labelWidths[i % (size_t) fieldsPerRow]));
+        fields[i]->slider.setBounds (row.removeFromLeft (valueWidth).reduced (2, 0));
     }
 
     // The last row's free cell holds the repeat switch.

@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace CommandSpecs;
+using namespace CommandEntries;
 
 bool isReadableExtension (const juce::AudioFormatManager& formats, const juce::String& extension)
 {

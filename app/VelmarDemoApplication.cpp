@@ -20,6 +20,7 @@ bool VelmarDemoApplication::moreThanOneInstanceAllowed()
 void VelmarDemoApplication::initialise (const juce::String&)
 {
     defaultLook = std::make_unique<AppLook::DefaultLook>();
+    terminationRequest = std::make_unique<TerminationRequest>();
     mainWindow = std::make_unique<MainWindow> ("Velmar");
 
     // main() has already answered --help, --version and bad arguments; what is left is a file.
@@ -32,6 +33,7 @@ void VelmarDemoApplication::initialise (const juce::String&)
 void VelmarDemoApplication::shutdown()
 {
     mainWindow = nullptr;
+    terminationRequest = nullptr;
     defaultLook = nullptr;
 }
 

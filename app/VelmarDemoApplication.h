@@ -5,6 +5,7 @@
 #include "AppLook.h"
 #include "AppMenu.h"
 #include "Persistence.h"
+#include "TerminationRequest.h"
 
 // The application object: one main window, created at start-up and destroyed at shutdown, with
 // the file named on the command line loaded into it. Besides its window it keeps only the
@@ -55,5 +56,6 @@ public:
 
 private:
     std::unique_ptr<AppLook::DefaultLook> defaultLook;
+    std::unique_ptr<TerminationRequest> terminationRequest;
     std::unique_ptr<MainWindow> mainWindow;
 };

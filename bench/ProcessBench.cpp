@@ -3,8 +3,10 @@
 // one generated stereo 44.1 kHz WAV at speed 80 %, pitch +3 semitones (Velmar with formant
 // -3, which keeps the formants where they were). Every program runs as a child on one core;
 // its CPU time (user + system, from the kernel's accounting of the child) is the figure,
-// so the time to start, read, decode, process and write counts on every side. Rounds are
-// interleaved with a rotating order, and each figure is the median of its rounds.
+// so the time to start, read, decode, process and write counts on every side. Velmar also runs
+// with formants off (formant 0, the formant stage skipped), the setting to set beside
+// SoundTouch, which keeps no formants. Rounds are interleaved with a rotating order; each figure
+// is the min / median / max of its rounds, and the ratios are of medians.
 //
 //   velmar_process_bench [SECONDS]     (default 120 s of material; 3 rounds)
 //
@@ -122,7 +124,19 @@ struct Contender
         std::sort (sorted.begin(), sorted.end());
         return sorted[sorted.size() / 2];
     }
+
+    double least() const { return *std::min_element (seconds.begin(), seconds.end()); }
+    double most() const { return *std::max_element (seconds.begin(), seconds.end()); }
 };
+
+const Contender* named (const std::vector<Contender>& contenders, const char* prefix)
+{
+    for (const auto& c : contenders)
+        if (std::string (c.name).rfind (prefix, 0) == 0)
+            return &c;
+
+    return nullptr;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -149,6 +163,9 @@ int main (int argc, char** argv)
         { "velmar-render (speed 80, pitch 3, formant -3)",
           { VELMAR_RENDER_PATH, input, output, "--speed", "80", "--pitch", "3", "--formant", "-3", "--quiet" },
           {} });
+    contenders.push_back ({ "velmar-render, formants off (speed 80, pitch 3)",
+                            { VELMAR_RENDER_PATH, input, output, "--speed", "80", "--pitch", "3", "--quiet" },
+                            {} });
     if (installed ("rubberband"))
     {
         contenders.push_back ({ "rubberband -2 -F (R2, formants kept)",
@@ -166,7 +183,8 @@ int main (int argc, char** argv)
     else
         std::printf ("soundstretch not installed: skipped\n");
 
-    std::printf ("CPU time of each program (user + system), median of %d interleaved rounds, one core.\n\n", rounds);
+    std::printf ("CPU time of each program (user + system), min / median / max of %d interleaved rounds, one core.\n\n",
+                 rounds);
     for (int round = 0; round < rounds; ++round)
         for (size_t i = 0; i < contenders.size(); ++i)
         {
@@ -182,13 +200,21 @@ int main (int argc, char** argv)
 
     const double velmar = contenders[0].median();
     for (const auto& c : contenders)
+        std::printf ("  %-48s %6.2f / %6.2f / %6.2f CPU s  %7.1fx real time  %6.2fx velmar-render's CPU\n", c.name,
+                     c.least(), c.median(), c.most(), materialSeconds / c.median(), c.median() / velmar);
+
+    const auto ratio = [&] (const char* over, const char* under)
     {
-        std::printf ("  %-46s %8.2f CPU s  %7.1fx real time  %6.2fx velmar-render's CPU  (rounds:", c.name, c.median(),
-                     materialSeconds / c.median(), c.median() / velmar);
-        for (double s : c.seconds)
-            std::printf (" %.2f", s);
-        std::printf (")\n");
-    }
+        const auto* a = named (contenders, over);
+        const auto* b = named (contenders, under);
+        return a != nullptr && b != nullptr ? a->median() / b->median() : 0.0;
+    };
+    std::printf ("\n  R2 with formants / Velmar with formants:        %6.2fx\n",
+                 ratio ("rubberband -2", "velmar-render ("));
+    std::printf ("  R3 with formants / Velmar with formants:        %6.2fx\n",
+                 ratio ("rubberband -3", "velmar-render ("));
+    std::printf ("  Velmar formants off / SoundTouch:               %6.2fx\n",
+                 ratio ("velmar-render, formants off", "soundstretch"));
 
     std::remove (input.c_str());
     std::remove (output.c_str());

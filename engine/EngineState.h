@@ -16,6 +16,15 @@ struct SampleTag
     uint8_t real;
 };
 
+// speed / pitch summed in double precision over one hop of tags, each quotient taken in
+// float precision (the scheduler's estimates and the attack hold) or in double (the
+// stretch accumulator), as the scheduler has always summed them.
+struct HopRatioSums
+{
+    double ofFloatQuotients;
+    double ofDoubleQuotients;
+};
+
 // How one synthesis step adds into the overlap-add accumulator.
 enum class SynthesisMode
 {
@@ -34,6 +43,8 @@ struct EngineState
     static constexpr int ringMask = ringSize - 1;
     // Spare magnitude slots so four-bin loops may run past numBins.
     static constexpr int magnitudePadding = 160;
+    // Hops in the analysis ring (2N long, N / 4 per hop).
+    static constexpr int analysisHops = 8;
     // Spare peak slots for the eight-bin blocks of the peak search (PeakLocking.cpp).
     static constexpr int peakPadding = 8;
 
@@ -70,6 +81,13 @@ struct EngineState
     int outputWrite = 0, outputRead = 0, outputAvailable = 0;
     double stretchAccumulator = 0.0; // input samples owed to the analysis
     double outputPosition = 0.0;     // output writer's read position in outBuff
+    // The ratio sums of each hop of the analysis ring, taken once when the hop is loaded;
+    // the hop of the analysis ring that was oldest at the last load (tagDataOutput starts
+    // there); and the input ring position of the hop loaded and not yet consumed (-1: none),
+    // whose load a repeated output hop skips.
+    std::array<HopRatioSums, analysisHops> hopRatioSums {};
+    int loadedOldestHop = 0;
+    int loadedInputRead = -1;
     float currentPitch = 1.0f;
     int primeCountdown = 0;
     int renormalisationCounter = 0; // samples since the last phasor renormalisation

@@ -1,6 +1,7 @@
 #include "Scheduler.h"
 
 #include "Attacks.h"
+#include "BinLanes.h"
 #include "FlushToZero.h"
 #include "InputFeed.h"
 #include "OutputFeed.h"
@@ -51,34 +52,57 @@ void forEachRingRun (int ringSize, int start, int count, Run&& run)
         run (0, first, count - first);
 }
 
-// frame[k] = window[k] times the ring's k-th sample from `start`; with `order`, the value
-// goes to frame[order[k]] instead (the transform's bit-reversed input order).
-void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count,
-                     const uint16_t* order)
+// frame[k] = window[k] times the ring's k-th sample from `start`.
+void windowFromRing (const float* ring, int ringSize, int start, const float* window, float* frame, int count)
 {
     forEachRingRun (ringSize, start, count,
                     [&] (int from, int offset, int length)
                     {
-        if (order == nullptr)
-            for (int k = 0; k < length; ++k)
-                frame[offset + k] = ring[from + k] * window[offset + k];
-        else
-            for (int k = 0; k < length; ++k)
-                frame[order[offset + k]] = ring[from + k] * window[offset + k];
+        for (int k = 0; k < length; ++k)
+            frame[offset + k] = ring[from + k] * window[offset + k];
     });
 }
 
-// Input advanced per stretched sample over the hop of tags starting at `offset`:
-// speed / pitch summed in double precision, each quotient taken in `Quotient` precision.
+// The same products stored in the transform's bit-reversed order (frame[order[k]]), taken
+// as `Parts` runs of one hop each, hop-aligned in the ring and so never across its wrap.
+// Sample k = p * hop + j of run p goes to order[j] + order[p * hop]: the low bits of the
+// place come from the run, the high bits from j. So four samples of four runs, once
+// transposed, are four groups of contiguous places, written four floats at a time.
+template <int Parts>
+void windowFromRingBitReversed (const float* ring, int ringMask, int start, const float* window, float* frame, int hop,
+                                const uint16_t* order)
+{
+    static_assert (Parts % 4 == 0, "places are written in groups of four");
+    // The run and window part whose samples land at each place of a group.
+    const float* runAtPlace[Parts];
+    const float* windowAtPlace[Parts];
+    for (int p = 0; p < Parts; ++p)
+    {
+        runAtPlace[order[p * hop]] = ring + ((start + p * hop) & ringMask);
+        windowAtPlace[order[p * hop]] = window + p * hop;
+    }
+    for (int j = 0; j < hop; j += 4)
+    {
+        for (int group = 0; group < Parts; group += 4)
+        {
+            Float4 rows[4];
+            for (int q = 0; q < 4; ++q)
+                rows[q] = Float4::load (runAtPlace[group + q] + j) * Float4::load (windowAtPlace[group + q] + j);
+            transposeLanes (rows);
+            for (int u = 0; u < 4; ++u)
+                rows[u].store (frame + order[j + u] + group);
+        }
+    }
+}
+
+// Input advanced per stretched sample over `count` tags: speed / pitch summed in double
+// precision, each quotient taken in `Quotient` precision.
 template <typename Quotient>
-double hopRatioSum (const EngineState& s, int offset)
+double ratioSum (const SampleTag* tags, int count)
 {
     double sum = 0.0;
-    for (int k = 0; k < s.hopSize; ++k)
-    {
-        const SampleTag& tag = s.tagDataOutput[offset + k];
-        sum += (Quotient) tag.speed / (Quotient) tag.pitch;
-    }
+    for (int k = 0; k < count; ++k)
+        sum += (Quotient) tags[k].speed / (Quotient) tags[k].pitch;
     return sum;
 }
 
@@ -101,6 +125,7 @@ void analyseOneStep (EngineState& s)
 void consumeHop (EngineState& s)
 {
     s.inputAvailable -= s.hopSize;
+    s.loadedInputRead = -1;
     s.analysisWrite = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
     s.inputRead = (s.inputRead + s.hopSize) & EngineState::ringMask;
 }
@@ -148,7 +173,7 @@ void planForAttack (EngineState& s)
 {
     // The stretch in force at the writer, which the hold and the steps are counted in (the
     // priming passes at 1, so nothing is held while it is written).
-    const float ratio = (float) (hopRatioSum<float> (s, 0) / s.hopSize);
+    const float ratio = (float) (loadedHopRatios (s, 0).ofFloatQuotients / s.hopSize);
     // Flush padding is never an attack, though the cut from the last frame into it may look
     // like one: held and stepped there, the stretch would owe hops that no real frame gets.
     if (! (ratio < 1.0f) || s.tagDataFeed[s.inputRead].real == 0)
@@ -248,16 +273,31 @@ void resetEngineState (EngineState& s)
     fillTags (s.tagDataInput.get(), 2 * n, primingTag);
     fillTags (s.tagDataFeed.get(), EngineState::ringSize, primingTag);
 
+    // Priming tags are 1 / 1: each hop sums to exactly hopSize in either precision.
+    s.hopRatioSums.fill ({ (double) s.hopSize, (double) s.hopSize });
+    s.loadedOldestHop = 1;
+    s.loadedInputRead = -1;
+
     s.primeCountdown = 2 * n;
     s.currentPitch = 1.0f;
     s.outputPosition = 0.0;
     s.stretchAccumulator = 0.0;
 }
 
+const HopRatioSums& loadedHopRatios (const EngineState& s, int hop)
+{
+    return s.hopRatioSums[(size_t) ((s.loadedOldestHop + hop) % EngineState::analysisHops)];
+}
+
 void loadAnalysisFrames (EngineState& s)
 {
     if (s.inputAvailable < s.hopSize)
         return;
+    // A repeated output hop (time-stretch) loads the hop it loaded already: nothing in the
+    // rings has moved since.
+    if (s.loadedInputRead == s.inputRead)
+        return;
+    s.loadedInputRead = s.inputRead;
 
     const int analysisRing = 2 * s.fftSize;
     const int mask = analysisRingMask (s);
@@ -274,8 +314,14 @@ void loadAnalysisFrames (EngineState& s)
         });
     });
 
+    const int newestHop = s.analysisWrite / s.hopSize;
+    const SampleTag* newestTags = s.tagDataInput.get() + s.analysisWrite;
+    s.hopRatioSums[(size_t) newestHop] = { ratioSum<float> (newestTags, s.hopSize),
+                                           ratioSum<double> (newestTags, s.hopSize) };
+
     // The oldest position once the new hop is counted in.
     const int oldest = (s.analysisWrite + s.hopSize) & mask;
+    s.loadedOldestHop = (newestHop + 1) % EngineState::analysisHops;
     forEachRingRun (analysisRing, oldest, s.fftSize,
                     [&] (int from, int offset, int length)
                     { std::copy_n (s.tagDataInput.get() + from, length, s.tagDataOutput.get() + offset); });
@@ -284,16 +330,25 @@ void loadAnalysisFrames (EngineState& s)
 void windowAnalysisFrames (EngineState& s, bool bitReversed)
 {
     const int analysisRing = 2 * s.fftSize;
-    const int oldest = (s.analysisWrite + s.hopSize) & analysisRingMask (s);
-    const uint16_t* mainOrder = bitReversed ? s.mainTransform.reversedIndex() : nullptr;
-    const uint16_t* bassOrder = bitReversed ? s.bassTransform.reversedIndex() : nullptr;
+    const int mask = analysisRingMask (s);
+    const int oldest = (s.analysisWrite + s.hopSize) & mask;
+    // The main frame is four hops long and the bass frame eight.
+    static_assert (EngineState::analysisHops == 8, "the bass frame spans the analysis ring");
     for (int ch = 0; ch < s.numChannels; ++ch)
     {
         const float* ring = s.inBuff[ch].get();
-        windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize,
-                        mainOrder);
-        windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize,
-                        bassOrder);
+        if (bitReversed)
+        {
+            windowFromRingBitReversed<4> (ring, mask, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(),
+                                          s.hopSize, s.mainTransform.reversedIndex());
+            windowFromRingBitReversed<8> (ring, mask, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(),
+                                          s.hopSize, s.bassTransform.reversedIndex());
+        }
+        else
+        {
+            windowFromRing (ring, analysisRing, oldest, s.fhtAnalysisWindow.get(), s.fhtBuff1[ch].get(), s.fftSize);
+            windowFromRing (ring, analysisRing, oldest, s.bassAnalysisWindow.get(), s.bassBuff1[ch].get(), s.bassFftSize);
+        }
     }
     s.analysisFramesBitReversed = bitReversed;
 }
@@ -310,7 +365,7 @@ int framesOwed (const EngineState& s)
         return s.hopSize;
 
     const double hop = s.hopSize;
-    const double firstHopSum = hopRatioSum<float> (s, 0);
+    const double firstHopSum = loadedHopRatios (s, 0).ofFloatQuotients;
 
     // With a speed so small that its quotient vanishes, the rounds below would never reach
     // a hop; any tiny positive ratio ends up asking for exactly one hop.
@@ -337,7 +392,7 @@ int framesOwed (const EngineState& s)
             result += s.hopSize;
             // An estimate for groups: after the first frame, add the mean ratio of the next hop.
             if (owed >= hop && result <= s.hopSize)
-                owed += hopRatioSum<float> (s, result) / hop;
+                owed += loadedHopRatios (s, result / s.hopSize).ofFloatQuotients / hop;
         }
     } while (result == 0);
 
@@ -371,7 +426,7 @@ HopsStop runOutputHops (EngineState& s, int maxHops, int& hopsRun)
             return HopsStop::budgetSpent;
 
         loadAnalysisFrames (s);
-        s.stretchAccumulator += hopRatioSum<double> (s, 0);
+        s.stretchAccumulator += loadedHopRatios (s, 0).ofDoubleQuotients;
 
         const SynthesisMode mode = analyseForHop (s);
         synthesise (s, mode, false);

@@ -11,9 +11,14 @@
 // the controls in force.
 void resetEngineState (EngineState& s);
 
-// Copies the next hop from the input ring into the analysis ring (without advancing either)
-// and the tags of the oldest N positions into tagDataOutput. Does nothing without a full hop.
+// Copies the next hop from the input ring into the analysis ring (without advancing either),
+// sums its tags' ratios, and copies the tags of the oldest N positions into tagDataOutput.
+// Does nothing without a full hop, nor when that hop is loaded already and not consumed.
 void loadAnalysisFrames (EngineState& s);
+
+// The ratio sums of hop 0 or 1 of tagDataOutput (the hops that were oldest in the analysis
+// ring at the last load), kept since their hop was loaded.
+const HopRatioSums& loadedHopRatios (const EngineState& s, int hop);
 
 // Cuts the windowed main and bass frames from the oldest positions of the analysis ring
 // once the loaded hop is counted in; run by each analysis step, right before it. With

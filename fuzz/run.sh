@@ -2,7 +2,8 @@
 # Builds one fuzz target (clang-14, libFuzzer + ASan + UBSan) and fuzzes it for SECONDS.
 #   fuzz/run.sh TARGET SECONDS [JOBS]     e.g. fuzz/run.sh engine 600
 # Targets: engine (the engine's operations), loader (arbitrary bytes as a wav, aiff, flac, ogg or
-# mp3 file through the decoder process's decode path), settings (the two settings files).
+# mp3 file through the decoder process's decode path), settings (the two settings files),
+# session (a session file read, fitted to a wave, written back and kept in the store).
 # The corpus lives in fuzz/corpus/TARGET (new finds are added there; minimise with
 # fuzz/run.sh TARGET minimise). Crash files land in build-fuzz/findings/TARGET.
 set -euo pipefail
@@ -23,6 +24,8 @@ cmake --build "$BUILD_DIR" --target "$TARGET"
 # alone is about 3 KB).
 case "$TARGET" in
   loader) MAX_LEN=16384 ;;
+  # A session with many loops (and the damage of many) takes room too.
+  session) MAX_LEN=16384 ;;
   *) MAX_LEN=4096 ;;
 esac
 

@@ -39,6 +39,11 @@ juce::Result renderRange (WaveToVelmar& adapter, juce::AudioFormatWriter& writer
         monitor.report (fractionOfRangeRead (adapter));
     }
 
+    // A stop asked for during the last block stops the render too: it may say that the block
+    // was not what it should have been (a streamed wave whose decoding failed).
+    if (monitor.stopRequested())
+        return juce::Result::fail (cancelledReason);
+
     monitor.report (1.0);
     return juce::Result::ok();
 }

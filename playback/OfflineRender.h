@@ -10,6 +10,6 @@
 //
 // The caller must own the adapter for the whole call (no audio thread may run it meanwhile).
 // Progress is the share of the range read so far, in the direction of play. A render told to
-// stop leaves the adapter stopped and fails with cancelledReason; a write that fails stops it
-// with a reason.
+// stop (also during its last block) leaves the adapter stopped and fails with cancelledReason; a
+// write that fails stops it with a reason.
 juce::Result renderRange (WaveToVelmar& adapter, juce::AudioFormatWriter& writer, const ProgressMonitor& monitor = {});

@@ -1,10 +1,11 @@
 #include "Player.h"
 
+#include "ReadableFormats.h"
 #include "StereoImage.h"
 
 Player::Player()
 {
-    formatManager.registerBasicFormats();
+    ReadableFormats::registerAll (formatManager);
 
     // Tools without a message loop have nobody to tell.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -52,6 +53,13 @@ juce::Result Player::loadNow (const juce::File& file, const ProgressMonitor& mon
     return result;
 }
 
+void Player::loadPrepared (PreparedWave& prepared, const juce::File& file)
+{
+    stop();
+    cancelLoad();
+    install (prepared, file);
+}
+
 void Player::cancelLoad()
 {
     if (loader == nullptr)
@@ -78,18 +86,23 @@ void Player::finishLoading()
 
 void Player::install (PreparedWave& prepared, const juce::File& file)
 {
+    missingImageReason = StereoImage::missingImageReason (prepared.wave);
+
     {
         const juce::ScopedLock sl (callbackLock);
         adapter.installWave (prepared);
+        adapter.setStereoImage (missingImageReason.isEmpty());
     }
 
     // `prepared` now holds the previous wave and engines, freed by the caller outside the lock.
     currentFile = file;
-    missingImageReason = StereoImage::missingImageReason (adapter.getWave());
 
     if (! prepared.decoderFiltered && ! std::exchange (toldDecoderUnfiltered, true))
         listeners.call ([&] (Listener& l) { l.loadNoticed (file, unfilteredDecoderNotice); });
     reportTransport();
+
+    if (prepared.samplesHeld)
+        listeners.call ([&] (Listener& l) { l.loadNoticed (file, samplesHeldNotice); });
 }
 
 void Player::setOutputSampleRate (double sampleRate)
@@ -325,7 +338,8 @@ void Player::stopStream()
 
     const auto lost = recorder.close();
     const auto file = std::exchange (streamFile, {});
-    listeners.call ([&] (Listener& l) { l.streamClosed (file, lost); });
+    const auto written = recorder.getResult();
+    listeners.call ([&] (Listener& l) { l.streamClosed (file, lost, written); });
 }
 
 //==============================================================================
@@ -507,7 +521,13 @@ bool Player::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
         ramp.fadeInIfDue (block);
     }
 
-    // The stream takes what is heard, fades included.
+    // A device takes nothing beyond full scale (a loud file shifted in pitch can pass it); the
+    // stream takes what is heard, fades included.
+    for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clip (block.buffer->getWritePointer (channel, block.startSample),
+                                           block.buffer->getReadPointer (channel, block.startSample), -1.0f, 1.0f,
+                                           block.numSamples);
+
     recorder.write (block);
     return true;
 }
@@ -586,4 +606,8 @@ void Player::handleAsyncUpdate()
         finishLoading();
 
     applyNewOutputRate();
+
+    // The disk refused the stream's writes: it stopped taking blocks; closing it says why.
+    if (recorder.hasFailed())
+        stopStream();
 }

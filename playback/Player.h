@@ -58,8 +58,12 @@ public:
         virtual void renderFinished (const juce::File& /*file*/, const juce::Result& /*result*/) {}
 
         // A live stream was closed; lostSamples counts samples per channel that a disk slower
-        // than the audio could not take.
-        virtual void streamClosed (const juce::File& /*file*/, juce::int64 /*lostSamples*/) {}
+        // than the audio could not take; `written` says why the file ends early when a write
+        // failed (the disk is full): the stream stopped itself then, keeping a valid file.
+        virtual void streamClosed (const juce::File& /*file*/, juce::int64 /*lostSamples*/,
+                                   const juce::Result& /*written*/)
+        {
+        }
 
         // The speed trainer began a pass (at the loop's wrap), a count-in or a gap. Reported
         // within a few milliseconds of the audio.
@@ -71,6 +75,8 @@ public:
 
     static constexpr const char* unfilteredDecoderNotice =
         "This system refused Velmar's decoder its system call filter: files are decoded with its other limits alone";
+    static constexpr const char* samplesHeldNotice =
+        "The file holds samples far beyond full scale (damaged data); they are held at +36 dBFS";
 
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
@@ -80,6 +86,9 @@ public:
     // tools without a message loop (its monitor may cancel it).
     void load (const juce::File& file);
     juce::Result loadNow (const juce::File& file, const ProgressMonitor& monitor = {});
+    // Takes a wave prepared elsewhere (the part of a file that velmar-render needs), as loadNow
+    // takes a loaded one.
+    void loadPrepared (PreparedWave& prepared, const juce::File& file);
     void cancelLoad();
     bool isLoading() const noexcept { return loader != nullptr; }
     double getLoadProgress() const noexcept { return loader != nullptr ? loader->getProgress() : 0.0; }
@@ -172,6 +181,8 @@ public:
     const juce::String& getMissingImageReason() const noexcept { return missingImageReason; }
     float getSpeedControl() const noexcept { return adapter.getSpeedControl(); }
     float getMix() const noexcept { return adapter.getMix(); }
+    // Whether configuration B will be heard: the mix gives it weight and its pitch differs from A's.
+    bool isConfigurationBHeard() const noexcept { return adapter.mixWeight() != 0.0f; }
 
     // The live stream: every block heard from now on, while playing, into a WAV file at the
     // device rate. It closes by itself when playback stops. Neither the stream nor a render
@@ -239,7 +250,7 @@ private:
 
     juce::AudioFormatManager formatManager;
     WaveToVelmar adapter;
-    StreamRecorder recorder;
+    StreamRecorder recorder { [this] { triggerAsyncUpdate(); } };
     juce::File streamFile;
     DecoderOptions decoder = DecoderOptions::standard();
     std::unique_ptr<WaveLoader> loader;

@@ -11,13 +11,13 @@ juce::Result failure (const juce::File& file, const juce::String& reason)
 } // namespace
 
 RenderFile::RenderFile (const juce::File& target)
-    : temporary (target, juce::TemporaryFile::useHiddenFile)
+    : replacement (target)
 {
 }
 
 RenderFile::~RenderFile()
 {
-    // Closes the temporary file before TemporaryFile deletes it.
+    // Closes the temporary file before the replacement deletes it.
     writer.reset();
 }
 
@@ -37,11 +37,12 @@ std::unique_ptr<RenderFile> RenderFile::create (const juce::File& target, double
     }
 
     std::unique_ptr<RenderFile> file (new RenderFile (target));
-    std::unique_ptr<juce::OutputStream> stream (file->temporary.getFile().createOutputStream());
+    auto opened = juce::Result::ok();
+    std::unique_ptr<juce::OutputStream> stream (file->replacement.createStream (opened));
 
     if (stream == nullptr)
     {
-        result = failure (target, "cannot be written (no permission to write in its folder?)");
+        result = failure (target, opened.getErrorMessage());
         return nullptr;
     }
 
@@ -63,10 +64,10 @@ juce::Result RenderFile::finish (const juce::Result& render)
     if (render.failed())
         return render.getErrorMessage() == cancelledReason ? render : failure (getTarget(), render.getErrorMessage());
 
-    writer.reset(); // completes the header and closes the file
+    writer.reset(); // completes the header, syncs and closes the file
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return failure (getTarget(), "cannot be replaced");
+    if (const auto replaced = replacement.commit(); replaced.failed())
+        return failure (getTarget(), replaced.getErrorMessage());
 
     return juce::Result::ok();
 }

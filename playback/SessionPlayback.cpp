@@ -21,16 +21,35 @@ double waveSeconds (const Player& player) noexcept
     return secondsAt (player.getLength(), player.getWaveSampleRate());
 }
 
-void applyRange (Player& player, const std::optional<TimeSpan>& span)
+juce::Result samplesOf (const Player& player, const TimeSpan& span, juce::int64& start, juce::int64& end)
 {
     const auto rate = player.getWaveSampleRate();
     const auto length = player.getLength();
+    start = juce::jlimit ((juce::int64) 0, length, sampleAt (span.start, rate));
+    end = juce::jlimit ((juce::int64) 0, length, sampleAt (span.end, rate));
 
-    if (span)
-        player.setPlayRange (juce::jlimit ((juce::int64) 0, length, sampleAt (span->start, rate)),
-                             juce::jlimit ((juce::int64) 0, length, sampleAt (span->end, rate)));
-    else
-        player.setPlayRange (0, length);
+    if (start >= end)
+        return juce::Result::fail ("the range " + juce::String (span.start, 6) + " to " + juce::String (span.end, 6)
+                                   + " s holds no sample at " + juce::String (rate, 0) + " Hz");
+
+    return juce::Result::ok();
+}
+
+juce::Result applyRange (Player& player, const std::optional<TimeSpan>& span)
+{
+    if (! span)
+    {
+        player.setPlayRange (0, player.getLength());
+        return juce::Result::ok();
+    }
+
+    juce::int64 start = 0, end = 0;
+
+    if (const auto covered = samplesOf (player, *span, start, end); covered.failed())
+        return covered;
+
+    player.setPlayRange (start, end);
+    return juce::Result::ok();
 }
 
 void applySound (Player& player, const SoundSettings& sound)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-juce::String StereoImage::missingImageReason (const juce::AudioBuffer<float>& wave)
+juce::String StereoImage::missingImageReason (const Wave& wave)
 {
     const auto channels = wave.getNumChannels();
 
@@ -12,8 +12,13 @@ juce::String StereoImage::missingImageReason (const juce::AudioBuffer<float>& wa
     if (channels > 2)
         return juce::String (channels) + " channels: no single stereo image to pick a part from";
 
-    const auto* left = wave.getReadPointer (0);
-    const auto* right = wave.getReadPointer (1);
+    const auto heldWhole = wave.getFirstSample() == 0 && wave.getNumSamples() == wave.getFullLength();
+
+    if (! heldWhole || wave.getNumSamples() == 0)
+        return {};
+
+    const auto* left = wave.asBuffer().getReadPointer (0);
+    const auto* right = wave.asBuffer().getReadPointer (1);
 
     if (std::equal (left, left + wave.getNumSamples(), right))
         return "both channels are the same: no stereo image to pick a part from";

@@ -1,7 +1,8 @@
 #include "StreamRecorder.h"
 
-StreamRecorder::StreamRecorder()
-    : juce::Thread ("Velmar stream writer")
+StreamRecorder::StreamRecorder (std::function<void()> onFailure)
+    : juce::Thread ("Velmar stream writer"),
+      failed (std::move (onFailure))
 {
 }
 
@@ -17,7 +18,8 @@ juce::Result StreamRecorder::open (const juce::File& file, double sampleRate, in
     if (file.isDirectory() || (file.existsAsFile() && ! file.deleteFile()))
         return juce::Result::fail ("Unable to create the file\n" + file.getFullPathName());
 
-    auto fileStream = std::make_unique<juce::FileOutputStream> (file);
+    auto fileOutcome = std::make_shared<juce::Result> (juce::Result::ok());
+    auto fileStream = std::make_unique<CheckedFileStream> (file, fileOutcome);
 
     if (! fileStream->openedOk())
         return juce::Result::fail ("Unable to create the file\n" + file.getFullPathName());
@@ -33,15 +35,27 @@ juce::Result StreamRecorder::open (const juce::File& file, double sampleRate, in
 
     // The header is written at once, so even a stream closed before any block is a valid WAV file.
     wavWriter->flush();
-    open (std::move (wavWriter));
+
+    if (fileOutcome->failed())
+        return juce::Result::fail ("Unable to write the file (" + fileOutcome->getErrorMessage() + ")\n"
+                                   + file.getFullPathName());
+
+    start (std::move (wavWriter), std::move (fileOutcome));
     return juce::Result::ok();
 }
 
 void StreamRecorder::open (std::unique_ptr<juce::AudioFormatWriter> newWriter)
 {
+    start (std::move (newWriter), nullptr);
+}
+
+void StreamRecorder::start (std::unique_ptr<juce::AudioFormatWriter> newWriter, CheckedFileStream::Outcome fileOutcome)
+{
     close();
 
     writer = std::move (newWriter);
+    outcome = std::move (fileOutcome);
+    writeFailed = false;
     const auto fifoSamples = juce::jmax (1 << 16, (int) (writer->getSampleRate() * fifoSeconds));
     fifoBuffer.setSize ((int) writer->getNumChannels(), fifoSamples);
     fifo.setTotalSize (fifoSamples);
@@ -119,17 +133,24 @@ void StreamRecorder::run()
 
 void StreamRecorder::drainFifo()
 {
-    // Write and flush failures lose samples; the audio thread has no one to tell, and the file
-    // stays the valid WAV it was after the last header.
+    if (hasFailed())
+        return;
+
+    // A refused write ends the stream. The WAV writer then writes its header over the samples
+    // that did reach the disk (the checked stream takes back a part-written block), so the file
+    // stays a valid WAV of everything before the failure.
     if (const auto ready = fifo.getNumReady(); ready > 0)
     {
         const auto scope = fifo.read (ready);
 
-        if (scope.blockSize1 > 0)
-            writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex1, scope.blockSize1);
-
-        if (scope.blockSize2 > 0)
-            writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex2, scope.blockSize2);
+        if ((scope.blockSize1 > 0
+             && ! writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex1, scope.blockSize1))
+            || (scope.blockSize2 > 0
+                && ! writer->writeFromAudioSampleBuffer (fifoBuffer, scope.startIndex2, scope.blockSize2)))
+        {
+            fail();
+            return;
+        }
 
         headerBehind = true;
     }
@@ -141,5 +162,17 @@ void StreamRecorder::drainFifo()
         writer->flush();
         lastHeaderTime = now;
         headerBehind = false;
+
+        if (outcome != nullptr && outcome->failed())
+            fail();
     }
+}
+
+void StreamRecorder::fail()
+{
+    stopTaking();
+    writeFailed.store (true, std::memory_order_release);
+
+    if (failed)
+        failed();
 }

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "CheckedFileStream.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 
 // Records the live output into a WAV file without touching the disk on the audio thread. The
 // audio thread only copies each block into a FIFO; a writer thread empties the FIFO into the file
 // and brings the WAV header up to date at least every headerIntervalMs while samples arrive, so
 // the file on disk is a valid WAV at every moment and, after a crash or a kill, misses at most
-// about that much of what was played.
+// about that much of what was played. When the disk refuses a write (it is full), the stream
+// stops taking blocks and the file keeps, as a valid WAV, all that was written before; `failed`
+// is called on the writer thread so the owner can close it and say why.
 //
 // Threads: open, stopTaking and close on the message thread; write on the audio thread. write
 // must not run during open or close: the owner keeps the audio thread out around them (the
@@ -16,7 +21,7 @@
 class StreamRecorder final : private juce::Thread
 {
 public:
-    StreamRecorder();
+    explicit StreamRecorder (std::function<void()> failed = {});
     ~StreamRecorder() override;
 
     // Replaces any file at that path by an empty 16-bit WAV file at that rate and channel count.
@@ -37,6 +42,11 @@ public:
 
     bool isOpen() const noexcept { return writer != nullptr; }
 
+    // Whether a write failed since open; any thread.
+    bool hasFailed() const noexcept { return writeFailed.load (std::memory_order_acquire); }
+    // After close: ok, or why the file ends early ("writing failed (is the disk full?)").
+    juce::Result getResult() const { return outcome != nullptr ? *outcome : juce::Result::ok(); }
+
     // Real time: copies the block's first channels (up to the file's count; missing ones become
     // silence) into the FIFO. Never blocks, never allocates. A block that finds the FIFO full is
     // dropped and counted.
@@ -51,9 +61,14 @@ public:
 
 private:
     void run() override;
+    void start (std::unique_ptr<juce::AudioFormatWriter>, CheckedFileStream::Outcome);
     void drainFifo();
+    void fail();
 
+    std::function<void()> failed;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    CheckedFileStream::Outcome outcome; // of the file open() made; null for a writer made elsewhere
+    std::atomic<bool> writeFailed { false };
     juce::AbstractFifo fifo { 1 };
     juce::AudioBuffer<float> fifoBuffer;
     std::atomic<bool> taking { false };

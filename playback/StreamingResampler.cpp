@@ -17,13 +17,107 @@ int grownCapacity (int capacityNeeded, int currentCapacity)
 }
 } // namespace
 
-StreamingResampler::StreamingResampler (int channels, double inputPerOutput, int maxChunkSamples)
+StreamingResampler::Start StreamingResampler::startFor (juce::int64 output, double inputPerOutput) noexcept
+{
+    Start start;
+    start.output = juce::jmax ((juce::int64) 0, output);
+    juce::int64 taken = start.output;
+    int memorySize = equalRateDelay;
+
+    if (inputPerOutput != 1.0)
+    {
+        // The interpolator's own steps (GenericInterpolator::process), in the same double
+        // arithmetic: its position after millions of steps depends on every rounding on the way.
+        auto position = 1.0;
+        taken = 0;
+
+        for (juce::int64 i = 0; i < start.output; ++i)
+        {
+            while (position >= 1.0)
+            {
+                ++taken;
+                position -= 1.0;
+            }
+
+            position += inputPerOutput;
+        }
+
+        start.position = position;
+        memorySize = lagrangeMemory;
+    }
+
+    start.firstInput = juce::jmax ((juce::int64) 0, taken - memorySize);
+    start.remembered = (int) (taken - start.firstInput);
+    return start;
+}
+
+StreamingResampler::StreamingResampler (int channels, double inputPerOutput, int maxChunkSamples,
+                                        const Start& startingPoint)
     : numChannels (channels),
       ratio (inputPerOutput),
-      pending (channels, maxChunkSamples + (int) std::ceil (inputPerOutput) + 2 * inputReserve + 8)
+      start (startingPoint),
+      pending (channels, maxChunkSamples + (int) std::ceil (inputPerOutput) + 2 * inputReserve + 8),
+      inputLength (startingPoint.firstInput),
+      outputLength (startingPoint.output)
 {
     for (auto& interpolator : interpolators)
         interpolator.reset();
+
+    if (start.remembered == 0)
+        putInterpolatorsInPlace();
+}
+
+StreamingResampler::StreamingResampler (int channels, double inputPerOutput, int maxChunkSamples)
+    : StreamingResampler (channels, inputPerOutput, maxChunkSamples, Start())
+{
+}
+
+int StreamingResampler::remember (const float* const* input, int numSamples)
+{
+    const auto count = juce::jmin (numSamples, start.remembered - numRemembered);
+    const auto memorySize = ratio == 1.0 ? equalRateDelay : lagrangeMemory;
+
+    // The remembered samples are the last of the memory; silence stands before them, as before
+    // the first sample of the file.
+    for (int channel = 0; channel < numChannels; ++channel)
+        std::copy (input[channel], input[channel] + count,
+                   memory[(size_t) channel].begin() + (memorySize - start.remembered) + numRemembered);
+
+    numRemembered += count;
+    inputLength += count;
+
+    if (numRemembered == start.remembered)
+        putInterpolatorsInPlace();
+
+    return count;
+}
+
+void StreamingResampler::putInterpolatorsInPlace()
+{
+    inPlace = true;
+
+    if (start.output == 0)
+        return;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto& remembered = memory[(size_t) channel];
+
+        if (ratio == 1.0)
+        {
+            std::copy (remembered.begin(), remembered.begin() + equalRateDelay, delayed[(size_t) channel].begin());
+            continue;
+        }
+
+        // The framework's interpolator has no setter for its state, but two calls reach it: the
+        // first takes one sample and leaves it 4 samples short, the second takes the other four
+        // and ends exactly at the position (0 + position adds nothing to round).
+        float discarded = 0.0f;
+        auto& interpolator = interpolators[(size_t) channel];
+        interpolator.reset();
+        interpolator.process (4.0, remembered.data(), &discarded, 1);
+        interpolator.process (start.position, remembered.data() + 1, &discarded, 1);
+    }
 }
 
 juce::int64 StreamingResampler::outputLengthFor (juce::int64 length, double inputPerOutput) noexcept
@@ -33,6 +127,17 @@ juce::int64 StreamingResampler::outputLengthFor (juce::int64 length, double inpu
 
 bool StreamingResampler::push (const float* const* input, int numSamples, Wave& wave)
 {
+    if (! inPlace)
+    {
+        const auto taken = remember (input, numSamples);
+        std::array<const float*, Wave::maxChannels> rest {};
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            rest[(size_t) channel] = input[channel] + taken;
+
+        return taken == numSamples || push (rest.data(), numSamples - taken, wave);
+    }
+
     jassert (numPending + numSamples <= pending.getNumSamples());
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -47,7 +152,11 @@ bool StreamingResampler::push (const float* const* input, int numSamples, Wave& 
 
 bool StreamingResampler::finish (Wave& wave)
 {
-    const auto remaining = outputLengthFor (inputLength, ratio) - wave.getNumSamples();
+    // An input that ended within the remembered samples leaves silence in their place.
+    if (! inPlace)
+        putInterpolatorsInPlace();
+
+    const auto remaining = outputLengthFor (inputLength, ratio) - outputLength;
 
     if (remaining <= 0)
         return true;
@@ -93,6 +202,7 @@ bool StreamingResampler::interpolate (int numOutputs, Wave& wave)
     }
 
     wave.commit (numOutputs);
+    outputLength += numOutputs;
 
     // Every channel's interpolator took the same number of inputs; the rest waits for the next chunk.
     numPending -= used;

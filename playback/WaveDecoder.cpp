@@ -1,6 +1,6 @@
 #include "WaveDecoder.h"
 
-#include "StreamingResampler.h"
+#include "ResampledStream.h"
 #include "Velmar.h"
 
 #include <algorithm>
@@ -14,10 +14,6 @@ namespace
 // The wave may take at most this share of the machine's memory.
 constexpr double memoryShareForOneWave = 0.5;
 
-// Samples per channel decoded and resampled at a time: large enough that the per-chunk work
-// vanishes beside the samples, small enough to be cancelled at once and to cost little memory.
-constexpr int chunkSamples = 1 << 16;
-
 // Rates that real audio files have. A header with a rate outside them is damaged, and believing
 // it would turn a few kilobytes into gigabytes of resampled wave (or nothing at all).
 constexpr double lowestFileRate = 1000.0, highestFileRate = 768000.0;
@@ -30,33 +26,6 @@ juce::String megabytes (double bytes)
 double memoryForOneWave()
 {
     return (double) juce::SystemStats::getMemorySizeInMegabytes() * 1024.0 * 1024.0 * memoryShareForOneWave;
-}
-
-// Samples that are not finite numbers become silence, and finite ones beyond the bound the
-// engine's arithmetic is safe within are held at it: one damaged sample can neither silence
-// nor blast the rest of the playback.
-void boundSamples (float* const* channels, int numChannels, int numSamples)
-{
-    constexpr auto bound = VelmarLimits::maxInputMagnitude;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            auto& sample = channels[channel][i];
-            sample = std::isfinite (sample) ? juce::jlimit (-bound, bound, sample) : 0.0f;
-        }
-}
-
-// The interpolator overshoots between samples, so what it makes from samples held at the bound
-// can exceed it; the samples it made since `from` are held again.
-void boundResampledSamples (Wave& wave, int from)
-{
-    std::array<float*, Wave::maxChannels> channels {};
-
-    for (int channel = 0; channel < wave.getNumChannels(); ++channel)
-        channels[(size_t) channel] = wave.endOfChannel (channel) - (wave.getNumSamples() - from);
-
-    boundSamples (channels.data(), wave.getNumChannels(), wave.getNumSamples() - from);
 }
 
 // The framework's buffers count samples in 32 bits.
@@ -81,24 +50,11 @@ juce::Result needsTooMuchMemory (double bytesNeeded)
 
 juce::Result checkHeader (const DecodedStream& stream, double outputRate, int maxChannels)
 {
+    if (const auto format = checkDecodedFormat (stream, maxChannels); format.failed())
+        return format;
+
     const auto numChannels = stream.numChannels;
-
-    if (numChannels < 1)
-        return juce::Result::fail ("the file declares no audio channels");
-
-    if (numChannels > maxChannels)
-        return juce::Result::fail ("the file has " + juce::String (numChannels) + " channels; at most "
-                                   + juce::String (maxChannels) + " can be played");
-
     const auto fileRate = stream.sampleRate;
-
-    if (! std::isfinite (fileRate) || fileRate <= 0.0)
-        return juce::Result::fail ("the file declares no valid sample rate");
-
-    if (fileRate < lowestFileRate || fileRate > highestFileRate)
-        return juce::Result::fail ("the file declares a sample rate of " + juce::String (fileRate, 0)
-                                   + " Hz, which no audio file has (" + juce::String (lowestFileRate, 0) + " to "
-                                   + juce::String (highestFileRate, 0) + " Hz); it is damaged");
 
     // A length the stream only estimates is not held against the file: the decode finds out
     // what the file really holds, and the limits below are applied as the wave grows.
@@ -127,15 +83,34 @@ juce::Result checkHeader (const DecodedStream& stream, double outputRate, int ma
     return juce::Result::ok();
 }
 
-juce::Result outOfMemory (const Wave& wave)
-{
-    const auto bytes = (double) wave.getNumChannels() * (double) wave.getCapacity() * (double) sizeof (float);
-    return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytes) + " needed)");
-}
 } // namespace
 
+juce::Result checkDecodedFormat (const DecodedStream& stream, int maxChannels)
+{
+    const auto numChannels = stream.numChannels;
+
+    if (numChannels < 1)
+        return juce::Result::fail ("the file declares no audio channels");
+
+    if (numChannels > maxChannels)
+        return juce::Result::fail ("the file has " + juce::String (numChannels) + " channels; at most "
+                                   + juce::String (maxChannels) + " can be played");
+
+    const auto fileRate = stream.sampleRate;
+
+    if (! std::isfinite (fileRate) || fileRate <= 0.0)
+        return juce::Result::fail ("the file declares no valid sample rate");
+
+    if (fileRate < lowestFileRate || fileRate > highestFileRate)
+        return juce::Result::fail ("the file declares a sample rate of " + juce::String (fileRate, 0)
+                                   + " Hz, which no audio file has (" + juce::String (lowestFileRate, 0) + " to "
+                                   + juce::String (highestFileRate, 0) + " Hz); it is damaged");
+
+    return juce::Result::ok();
+}
+
 juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChannels, Wave& wave,
-                         const ProgressMonitor& monitor)
+                         const ProgressMonitor& monitor, bool* samplesHeld)
 {
     if (const auto header = checkHeader (stream, outputRate, maxChannels); header.failed())
         return header;
@@ -153,61 +128,46 @@ juce::Result decodeWave (DecodedStream& stream, double outputRate, int maxChanne
     const auto room = juce::jmin (estimate, stream.lengthIsExact ? (double) maxWaveSamples : (double) (1 << 24),
                                   memoryForOneWave() / bytesFor (numChannels, 1.0));
 
+    // What the whole wave needs, as far as the header tells, with what has been made so far.
+    const auto needed = [&] (double more) { return juce::jmax (estimate, (double) decoded.getNumSamples() + more); };
+
     if (! decoded.reserve ((int) room))
-        return outOfMemory (decoded);
+        return juce::Result::fail ("out of memory while loading the file (" + megabytes (bytesFor (numChannels, room))
+                                   + " needed)");
+
+    ResampledStream resampled (stream, outputRate);
 
     try
     {
-        StreamingResampler resampler (numChannels, ratio, chunkSamples);
-        juce::AudioBuffer<float> chunk (numChannels, chunkSamples);
-
-        for (;;)
+        while (! resampled.hasEnded())
         {
             if (monitor.stopRequested())
                 return juce::Result::fail (cancelledReason);
 
-            const auto count = stream.read (chunk.getArrayOfWritePointers(), chunkSamples);
+            if (const auto appended = resampled.appendChunk (decoded); appended.failed())
+                return appended;
 
-            if (count < 0)
-                return juce::Result::fail (stream.failureReason());
-
-            if (count == 0)
-                break;
-
-            boundSamples (chunk.getArrayOfWritePointers(), numChannels, count);
-
-            if (resampler.getInputLength() + count > maxWaveSamples)
+            if (resampled.getInputLength() > maxWaveSamples)
                 return tooLong();
-
-            const auto resampledBefore = decoded.getNumSamples();
-
-            if (! resampler.push (chunk.getArrayOfReadPointers(), count, decoded))
-                return outOfMemory (decoded);
-
-            boundResampledSamples (decoded, resampledBefore);
 
             if (bytesFor (numChannels, decoded.getNumSamples()) > memoryForOneWave())
                 return needsTooMuchMemory (bytesFor (numChannels, decoded.getNumSamples()));
 
             // A stream that does not know its length shows no share done until it has ended.
             if (declaredLength > 0)
-                monitor.report (juce::jmin (0.99, (double) resampler.getInputLength() / (double) declaredLength));
+                monitor.report (juce::jmin (0.99, (double) resampled.getInputLength() / (double) declaredLength));
         }
-
-        const auto resampledBefore = decoded.getNumSamples();
-
-        if (! resampler.finish (decoded))
-            return outOfMemory (decoded);
-
-        boundResampledSamples (decoded, resampledBefore);
     }
     catch (const std::bad_alloc&)
     {
-        return outOfMemory (decoded);
+        return juce::Result::fail ("out of memory while loading the file");
     }
 
     if (decoded.getNumSamples() < 1)
         return juce::Result::fail ("the file holds no audio");
+
+    if (samplesHeld != nullptr)
+        *samplesHeld = resampled.heldSamples();
 
     decoded.shrinkToFit();
     wave = std::move (decoded);

@@ -29,21 +29,35 @@ juce::Result WaveLoader::load (juce::AudioFormatManager& formats, const juce::Fi
     if (! file.existsAsFile())
         return juce::Result::fail (file.exists() ? "it is a folder, not an audio file" : "there is no such file");
 
-    // The file is decoded in a process of its own where the decoder can be started; without it
-    // (a copy of the program missing its decoder) it is decoded here.
     juce::String failure;
-    std::unique_ptr<DecodedStream> stream = ChildDecodedStream::open (decoder, file, monitor.shouldStop, failure);
-
-    if (stream == nullptr && failure.isEmpty())
-        stream = openDecodedStream (formats, file);
+    const auto stream = openStream (formats, file, decoder, monitor.shouldStop, failure);
 
     if (stream == nullptr)
-        return juce::Result::fail (failure.isNotEmpty() ? failure : "not an audio file in a format that can be read");
+        return juce::Result::fail (failure);
 
     if (const auto* child = dynamic_cast<const ChildDecodedStream*> (stream.get()))
         prepared.decoderFiltered = child->isFiltered();
 
     return prepare (*stream, outputRate, prepared, monitor);
+}
+
+std::unique_ptr<DecodedStream> WaveLoader::openStream (juce::AudioFormatManager& formats, const juce::File& file,
+                                                       const DecoderOptions& decoder, std::function<bool()> shouldStop,
+                                                       juce::String& failure, juce::int64 firstFrame)
+{
+    // The file is decoded in a process of its own where the decoder can be started; without it
+    // (a copy of the program missing its decoder) it is decoded here.
+    std::unique_ptr<DecodedStream> stream = ChildDecodedStream::open (decoder, file, std::move (shouldStop), failure,
+                                                                      firstFrame);
+
+    if (stream == nullptr && failure.isEmpty())
+        if ((stream = openDecodedStream (formats, file)) != nullptr)
+            stream->seekTo (firstFrame);
+
+    if (stream == nullptr && failure.isEmpty())
+        failure = "not an audio file in a format that can be read";
+
+    return stream;
 }
 
 juce::Result WaveLoader::prepare (DecodedStream& stream, std::optional<double> outputRate, PreparedWave& prepared,
@@ -55,7 +69,8 @@ juce::Result WaveLoader::prepare (DecodedStream& stream, std::optional<double> o
     if (const auto rateCheck = checkOutputRate (prepared.sampleRate); rateCheck.failed())
         return rateCheck;
 
-    if (const auto decoded = decodeWave (stream, prepared.sampleRate, VelmarLimits::maxChannels, prepared.wave, monitor);
+    if (const auto decoded = decodeWave (stream, prepared.sampleRate, VelmarLimits::maxChannels, prepared.wave, monitor,
+                                         &prepared.samplesHeld);
         decoded.failed())
         return decoded;
 

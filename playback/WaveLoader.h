@@ -45,6 +45,13 @@ public:
                               std::optional<double> outputRate, const DecoderOptions& decoder, PreparedWave& prepared,
                               const ProgressMonitor& monitor = {});
 
+    // The decoded stream of a file: from the decoder process where it can be started, else in
+    // this process. It starts at `firstFrame` where the format can jump there (firstFrame then
+    // says where it is). Null with a reason fit to show the user when the file cannot be decoded.
+    static std::unique_ptr<DecodedStream> openStream (juce::AudioFormatManager& formats, const juce::File& file,
+                                                      const DecoderOptions& decoder, std::function<bool()> shouldStop,
+                                                      juce::String& failure, juce::int64 firstFrame = 0);
+
     // Decodes an open stream and builds the engines for it: the part of load that follows opening.
     static juce::Result prepare (DecodedStream& stream, std::optional<double> outputRate, PreparedWave& prepared,
                                  const ProgressMonitor& monitor = {});

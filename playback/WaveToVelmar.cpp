@@ -60,17 +60,18 @@ juce::Result checkOutputRate (double rate)
     return juce::Result::ok();
 }
 
-juce::Result prepareEngines (PreparedWave& prepared)
+juce::Result prepareEngines (PreparedWave& prepared, bool withEngineB)
 {
     const auto rate = prepared.sampleRate;
 
     if (const auto rateCheck = checkOutputRate (rate); rateCheck.failed())
         return rateCheck;
 
-    VelmarPtr newA (new Velmar), newB (new Velmar);
+    VelmarPtr newA (new Velmar), newB (withEngineB ? new Velmar : nullptr);
 
     for (auto* engine : { newA.get(), newB.get() })
-        if (const auto status = initialiseVelmar (engine, (int) rate, prepared.wave.getNumChannels());
+        if (const auto status = engine == nullptr ? VelmarStatus::ok
+                                                  : initialiseVelmar (engine, (int) rate, prepared.wave.getNumChannels());
             status != VelmarStatus::ok)
             return juce::Result::fail (juce::String ("the engine could not start: ") + velmarErrorMessage (status));
 
@@ -106,8 +107,9 @@ void WaveToVelmar::installWave (PreparedWave& prepared)
     rangeStart.store (0, relaxed);
 
     std::swap (wave, prepared.wave);
+    std::swap (supply, prepared.supply);
     std::swap (sampleRate, prepared.sampleRate);
-    rangeEnd.store (wave.getNumSamples(), relaxed);
+    rangeEnd.store (wave.getFullLength(), relaxed);
 
     std::swap (engineA, prepared.engineA);
     std::swap (engineB, prepared.engineB);
@@ -123,10 +125,14 @@ void WaveToVelmar::setTransportState (TransportState newState)
         {
             const auto start = rangeStart.load (relaxed), end = rangeEnd.load (relaxed);
 
-            if (start < end && hasInstance (engineA.get()) && hasInstance (engineB.get()))
+            // A render without engine B (it gives B no weight) plays engine A alone.
+            if (start < end && hasInstance (engineA.get()) && (engineB == nullptr || hasInstance (engineB.get())))
             {
                 engineA->reset();
-                engineB->reset();
+
+                if (engineB != nullptr)
+                    engineB->reset();
+
                 speedPercentForControl (effectiveSpeedControl());
 
                 const auto position = reverse.load (relaxed) ? end : start;
@@ -268,7 +274,8 @@ void WaveToVelmar::applyParameters()
     const auto speedPercent = speedPercentForControl (effectiveSpeedControl());
     const auto speedApplies = speedPercent > 0.0f && speedPercent <= VelmarLimits::highestSpeedPercent;
 
-    const auto apply = [&] (Velmar* engine, float pitch, float formant, const PartSettings& part)
+    const auto imageHeld = stereoImage.load (relaxed);
+    const auto apply = [&] (Velmar* engine, float pitch, float formant, PartSettings part)
     {
         if (! hasInstance (engine))
             return;
@@ -276,7 +283,11 @@ void WaveToVelmar::applyParameters()
         engine->setPitchSemitones (pitch);
         engine->setFormantSemitones (formant);
         // A wave without a stereo image refuses a part; the window says so, and the engine plays
-        // everything meanwhile.
+        // everything meanwhile (two identical channels would otherwise be all centre, and "sides"
+        // would silence them).
+        if (! imageHeld)
+            part.part = PartChoice::all;
+
         setVelmarPart (engine, part.toEngine());
         setVelmarFocus (engine, part.focusLow, part.focusHigh);
 
@@ -338,6 +349,14 @@ int WaveToVelmar::renderOfflineBlock()
 
     const auto numChannels = wave.getNumChannels();
     const auto weight = mixWeight();
+
+    // A streamed wave keeps what the engines that run have yet to read.
+    if (supply != nullptr)
+    {
+        const auto positionA = feedA.position.load (relaxed), positionB = feedB.position.load (relaxed);
+        supply->release (wave, weight != 0.0f ? juce::jmin (positionA, positionB) : positionA);
+    }
+
     shapeBlock (blockA, numChannels, offlineBlockSize);
     const auto runA = runEngine (engineA.get(), feedA, blockA);
 
@@ -406,15 +425,28 @@ int WaveToVelmar::gatherFrames (juce::int64 position, int framesWanted, bool bac
                                 bool looping, bool& rangeEnded) noexcept
 {
     // Real-time: must not allocate or lock.
-    const auto start = rangeStart.load (relaxed), end = rangeEnd.load (relaxed);
+    const auto start = rangeStart.load (relaxed);
+    auto end = rangeEnd.load (relaxed);
     rangeEnded = start >= end;
 
     if (rangeEnded)
         return 0;
 
+    const auto first = position - (steadyBackwards ? framesWanted - 1 : 0);
+
+    // A streamed wave is read forwards only, once; where its audio ends, so does the range.
+    if (supply != nullptr)
+    {
+        jassert (! backwards && ! looping && first >= wave.getFirstSample());
+        end = juce::jmin (end, supply->extend (wave, juce::jmin (end, first + framesWanted)));
+    }
+
     const auto numChannels = wave.getNumChannels();
     const auto* const* channels = wave.asBuffer().getArrayOfReadPointers();
-    const auto first = position - (steadyBackwards ? framesWanted - 1 : 0);
+    const auto held = wave.getFirstSample(); // a render's wave may begin inside the file's
+    // A looped read crosses the range's seam with samples from beyond it: only the app loops, and
+    // it holds the whole wave.
+    jassert (! looping || held == 0);
     const LoopSeam seam (start, end, wave.getNumSamples(), sampleRate);
     int frames = 0;
 
@@ -463,7 +495,7 @@ int WaveToVelmar::gatherFrames (juce::int64 position, int framesWanted, bool bac
         }
 
         for (int channel = 0; channel < numChannels; ++channel)
-            scratch[(size_t) (frames * numChannels + channel)] = channels[channel][index];
+            scratch[(size_t) (frames * numChannels + channel)] = channels[channel][index - held];
 
         ++frames;
     }

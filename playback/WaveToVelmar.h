@@ -3,6 +3,7 @@
 #include "AtomicPartSettings.h"
 #include "Velmar.h"
 #include "Wave.h"
+#include "WaveSupply.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -25,17 +26,20 @@ using VelmarPtr = std::unique_ptr<Velmar, VelmarDeleter>;
 struct PreparedWave
 {
     Wave wave;
+    std::unique_ptr<WaveSupply> supply; // for a wave that a render streams through; none when held whole
     VelmarPtr engineA, engineB;
     double sampleRate = 0.0;     // the output rate the wave and the engines run at
     bool decoderFiltered = true; // false when the decoder ran without its system call filter
+    bool samplesHeld = false;    // samples beyond plausibleMagnitude were held there (damage)
 };
 
 // Whether the engines run at an output rate; on failure a reason fit to show the user.
 juce::Result checkOutputRate (double sampleRate);
 
 // Builds the two engines for a prepared wave at its output rate. Fails, with a reason fit to
-// show the user, when the engines cannot run at that rate or with that many channels.
-juce::Result prepareEngines (PreparedWave& prepared);
+// show the user, when the engines cannot run at that rate or with that many channels. A render
+// that gives configuration B no weight never runs its engine and may go without it.
+juce::Result prepareEngines (PreparedWave& prepared, bool withEngineB = true);
 
 // The bridge between a decoded audio file and two engine instances. It holds the whole file
 // resampled to the output rate, feeds engine A (configuration "A") and engine B
@@ -94,11 +98,16 @@ public:
     // `loop` so that the range is rendered once. Returns the number of valid samples.
     int renderOfflineBlock();
 
+    // The weight of configuration B in the mix: 0 when B sounds as A (pitch and formant agree to
+    // three decimals, and the part and focus are the same), whatever the mix; else the mix.
+    float mixWeight() const noexcept;
+
     // Speed in percent for a speed control value (-24 ... 24); sets the direction.
     float speedPercentForControl (float control);
 
-    // L, the number of samples of the wave at the device rate.
-    juce::int64 getLength() const noexcept { return wave.getNumSamples(); }
+    // L, the number of samples of the wave at the device rate (of which a render's wave may hold
+    // a part).
+    juce::int64 getLength() const noexcept { return wave.getFullLength(); }
     const juce::AudioBuffer<float>& getWave() const noexcept { return wave.asBuffer(); }
     const juce::AudioBuffer<float>& getBlockA() const noexcept { return blockA; }
     // Engine B's output of the last run.
@@ -120,6 +129,9 @@ public:
     // What the configuration keeps of the stereo image, and its band focus.
     void setPart (int configuration, const PartSettings& settings) noexcept;
     PartSettings getPart (int configuration) const noexcept;
+    // Whether the wave has a stereo image for a part to act on (StereoImage); without one, the
+    // engines play every part as "all" and keep only the band focus.
+    void setStereoImage (bool hasImage) noexcept { stereoImage.store (hasImage); }
     // The user's speed control, -24 ... 24.
     void setSpeedControl (float control) noexcept { speedControl.store (control); }
     float getSpeedControl() const noexcept { return speedControl.load(); }
@@ -188,6 +200,8 @@ private:
 
     Wave wave;               // C channels x L samples at the device rate
     double sampleRate = 0.0; // the rate the wave and the engines run at
+    // Brings a streamed wave's samples in ahead of forward reads; null for a wave held whole.
+    std::unique_ptr<WaveSupply> supply;
     // Allocated once at their largest shape (C at most maxChannels, runs at most
     // maxFramesPerRun samples), so no block size can make them grow on the audio thread.
     juce::AudioBuffer<float> blockA; // offline output of engine A
@@ -207,6 +221,7 @@ private:
     std::atomic<float> mixAmount { 0.0f };                   // 0 = only A, 1 = only B
     std::atomic<float> formantA { 0.0f }, formantB { 0.0f }; // semitones
     AtomicPartSettings partA, partB;
+    std::atomic<bool> stereoImage { true };
 
     // One engine's part of a block: samples written, and whether its tail has run out.
     struct EngineRun
@@ -217,8 +232,6 @@ private:
 
     void applyParameters();
     void renderRealtimeRun (juce::AudioBuffer<float>& output);
-    // The mix amount when B sounds different from A (any of its settings differs), else 0.
-    float mixWeight() const noexcept;
 
     // Feeds one engine until it covers the output buffer (or its read reaches the range end),
     // then pulls into it. Real-time: must not allocate or lock.

@@ -2,8 +2,10 @@
 
 #include "FileFingerprint.h"
 #include "Player.h"
+#include "RenderInput.h"
 #include "SessionCheck.h"
 #include "SessionPlayback.h"
+#include "SpeedScale.h"
 
 namespace
 {
@@ -60,7 +62,9 @@ juce::Result applySessionRange (const RenderOptions& options, Player& player,
 
     if (options.loopName.isEmpty())
     {
-        SessionPlayback::applyRange (player, session.sound.range);
+        if (const auto applied = SessionPlayback::applyRange (player, session.sound.range); applied.failed())
+            return fail ("--session", "its play range: " + applied.getErrorMessage());
+
         return juce::Result::ok();
     }
 
@@ -70,7 +74,9 @@ juce::Result applySessionRange (const RenderOptions& options, Player& player,
     {
         if (loop.name == options.loopName)
         {
-            SessionPlayback::applyRange (player, loop.span);
+            if (const auto applied = SessionPlayback::applyRange (player, loop.span); applied.failed())
+                return fail ("--loop", "'" + loop.name + "': " + applied.getErrorMessage());
+
             return juce::Result::ok();
         }
 
@@ -116,22 +122,57 @@ void applyParameters (const RenderOptions& options, Player& player)
     player.setMix (options.mix);
     player.setPart (0, options.partA);
 }
+
+// The render's progress. A wave whose length the file only estimates is streamed to its end, so
+// the range has no end to measure by: the estimate stands in for it.
+ProgressMonitor renderProgress (const ProgressMonitor& monitor, const Player& player, const RenderInput& input,
+                                const std::function<bool()>& streamFailed)
+{
+    ProgressMonitor rendering;
+    rendering.shouldStop = [&monitor, streamFailed] { return monitor.stopRequested() || streamFailed(); };
+    rendering.progress = [&monitor, &player, &input] (double fraction)
+    {
+        if (! input.getLength() && fraction < 1.0)
+            fraction = juce::jlimit (0.0, 0.99, (double) player.getPlayPosition() / (double) input.getLengthEstimate());
+
+        monitor.report (fraction);
+    };
+    return rendering;
+}
 } // namespace
 
 juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& monitor,
                            const std::function<void (const juce::String&)>& warn)
 {
     Player player;
-
-    if (options.rate)
-        player.setOutputSampleRate (*options.rate);
-
-    ProgressMonitor loading;
-    loading.shouldStop = monitor.shouldStop;
     const LoadNotices notices (player, warn);
 
-    if (const auto loaded = player.loadNow (options.input, loading); loaded.failed())
-        return fail (options.input, loaded.getErrorMessage());
+    // The header first: the play range is settled against the file's length before any audio is
+    // decoded, and only what the range needs is (RenderInput). The decoder starts where --start
+    // begins when the output keeps the file's rate, as it most often does.
+    ProgressMonitor loading;
+    loading.shouldStop = monitor.shouldStop;
+    auto result = juce::Result::ok();
+    const auto likelyFirstFrame = options.start && ! options.session
+                                      ? ResampledStream::startFor (*options.start, 1.0, 1.0).firstInput
+                                      : 0;
+    const auto input = RenderInput::open (options.input,
+                                          options.rate ? std::optional<double> (*options.rate) : std::nullopt,
+                                          DecoderOptions::standard(), loading, result, likelyFirstFrame);
+
+    if (input == nullptr)
+        return fail (options.input, result.getErrorMessage());
+
+    // A range taken from a session or the options is checked against the length, which formats
+    // decoded front to back tell only at their end.
+    const auto rangeGiven = options.session || options.start || options.end;
+
+    if (rangeGiven && ! input->getLength())
+        if (const auto found = input->findLength (loading); found.failed())
+            return fail (options.input, found.getErrorMessage());
+
+    auto described = input->describe();
+    player.loadPrepared (described, options.input);
 
     // Said as the command line means it: there is no playing here, only an input and an output.
     if (player.checkNotCurrentFile (options.output).failed())
@@ -144,10 +185,36 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
     if (const auto ranged = applyRange (options, player); ranged.failed())
         return ranged;
 
+    // Engine B is built only when it will be heard: it costs as much to set up as engine A.
     applyParameters (options, player);
+    const auto start = player.getRangeStart(), end = player.getRangeEnd();
+    const auto backwards = playbackSpeedForControl (options.speedControl).backwards;
+    PreparedWave prepared;
+
+    if (result = input->prepare (start, end, backwards, player.isConfigurationBHeard(), prepared, loading);
+        result.failed())
+        return fail (options.input, result.getErrorMessage());
+
+    // The parameters stay with the player; the range is set again on the wave that replaced the
+    // one it was settled on.
+    player.loadPrepared (prepared, options.input);
+    player.setStartOrSeek (start);
+    player.setRangeEnd (end);
 
     if (warn && options.partA.part != PartChoice::all && player.getMissingImageReason().isNotEmpty())
         warn ("--part: " + player.getMissingImageReason() + "; the whole input is rendered");
 
-    return player.renderNow (options.output, options.outputSettings, monitor);
+    const auto* streamed = input->getStreamedWave();
+    const auto streamFailed = [streamed] { return streamed != nullptr && streamed->hasFailed(); };
+    result = player.renderNow (options.output, options.outputSettings,
+                               renderProgress (monitor, player, *input, streamFailed));
+
+    if (streamFailed())
+        return fail (options.input, streamed->getResult().getErrorMessage());
+
+    // A streamed wave learns of damaged samples only as the render reads them.
+    if (streamed != nullptr && streamed->heldSamples() && warn)
+        warn (Player::samplesHeldNotice);
+
+    return result;
 }

@@ -116,8 +116,9 @@ constexpr const char* sessionOption = "--session";
 juce::Result readSession (const juce::StringArray& arguments, RenderOptions& options)
 {
     const auto at = arguments.indexOf (sessionOption);
+    const auto endOfOptions = arguments.indexOf ("--");
 
-    if (at < 0)
+    if (at < 0 || (endOfOptions >= 0 && at > endOfOptions))
         return juce::Result::ok();
 
     if (at + 1 >= arguments.size())
@@ -255,6 +256,15 @@ juce::Result parseRenderOptions (const juce::StringArray& arguments, RenderOptio
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
+
+        // "--" ends the options: a file name after it may begin with a dash.
+        if (argument == "--")
+        {
+            for (int j = i + 1; j < arguments.size(); ++j)
+                positional.add (arguments[j]);
+
+            break;
+        }
 
         if (! argument.startsWith ("-") || argument == "-")
         {

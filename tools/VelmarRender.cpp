@@ -4,6 +4,7 @@
 #include "FileRender.h"
 
 #include <csignal>
+#include <limits>
 #include <iostream>
 #include <unistd.h>
 
@@ -69,7 +70,17 @@ int main (int argc, char* argv[])
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
+    {
+        // The program's text is UTF-8; a name in another encoding would be read as other
+        // characters (its extension among them) and could not be written back as it was.
+        if (! juce::CharPointer_UTF8::isValidString (argv[i], std::numeric_limits<int>::max()))
+        {
+            std::cerr << "velmar-render: argument " << i << " is not UTF-8 text; rename the file" << std::endl;
+            return 1;
+        }
+
         arguments.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     RenderOptions options;
 

@@ -4,12 +4,12 @@ Needle::~Needle() = default;
 
 void Needle::setPosition (int x) noexcept
 {
-    position.store (x, std::memory_order_relaxed);
+    position = x;
 }
 
 int Needle::getPosition() const noexcept
 {
-    return position.load (std::memory_order_relaxed);
+    return position;
 }
 
 void Needle::paint (juce::Graphics& g)

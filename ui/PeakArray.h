@@ -7,10 +7,8 @@
 // 0 where no sample landed.
 struct PeakArray
 {
-    // Walks the samples in blocks of numSamples / numColumns (at least 1). Blocks beyond the
-    // last column overwrite it, so when the division leaves a remainder the last column holds
-    // the peak of the final block only. NaN samples are skipped.
-    static PeakArray fromSamples (const float* samples, juce::int64 numSamples, int numColumns);
+    // The largest magnitude of `count` samples, 0 for none; NaN samples are skipped.
+    static float peakOf (const float* samples, juce::int64 count);
 
     std::vector<float> values;
 };

@@ -17,6 +17,19 @@ juce::String TimeSlider::getTextFromValue (double value)
 
 double TimeSlider::getValueFromText (const juce::String& text)
 {
+    if (text.containsIgnoreCase ("bpm"))
+    {
+        const auto bpm = text.upToFirstOccurrenceOf ("bpm", false, true).trim().getDoubleValue();
+
+        if (! songTempo.has_value() || bpm <= 0.0)
+            return getValue();
+
+        skipNextSnap = true;
+        const auto percent = juce::jlimit (scale.slowestPercent, scale.read (getMaximum()).percent,
+                                           bpm / *songTempo * 100.0);
+        return scale.valueFor (percent * 0.01, false);
+    }
+
     auto percent = Slider::getValueFromText (text);
     const auto backwards = percent < 0.0;
 

@@ -17,6 +17,7 @@ constexpr float labelFontScale = 0.85f;
 // Ticks reach this far above and below the centre line; the labels hang below them.
 constexpr float tickHalfLength = 12.0f;
 constexpr float labelHeight = 9.0f;
+constexpr float labelGap = 3.0f;
 
 // Relative to the thumb position on the centre line. The box sits a little right of and below
 // the position because the artwork's grip body fills its upper left and the shadow its lower
@@ -34,7 +35,7 @@ void strokeTrack (juce::Graphics& g, juce::Point<float> from, juce::Point<float>
 } // namespace
 
 VelmarLookAndFeel::VelmarLookAndFeel()
-    : scaleLabels { { { "-100", "25", "", "200", "400" }, { "-24", "-12", "", "12", "24" } } }
+    : scaleLabels { { { "-100", "25", "100", "200", "400" }, { "-24", "-12", "0", "12", "24" } } }
 {
     thumbDrawable = juce::Drawable::createFromImageData (BinaryData::SliderHoriThumb_svg,
                                                          (size_t) BinaryData::SliderHoriThumb_svgSize);
@@ -90,15 +91,20 @@ void VelmarLookAndFeel::drawScale (juce::Graphics& g, const ScaleRow& labels, fl
         g.setColour (tickColour);
         g.drawLine (tx, cy - tickHalfLength, tx, cy + tickHalfLength, 1.0f);
 
-        // In a narrow window the value box under the middle reaches the numbers beside it; a
-        // number drawn there would run into the value, so it is left out.
-        const juce::Rectangle<float> labelArea (tx - scaleLabelWidth * 0.5f, cy + tickHalfLength, scaleLabelWidth,
-                                                labelHeight);
+        // The value box sits under the middle and, in a narrow window, reaches the numbers
+        // beside it: a number it would cover is written beside the top of its tick instead, the
+        // only free room above the groove.
+        auto labelArea = juce::Rectangle<float> (tx - scaleLabelWidth * 0.5f, cy + tickHalfLength, scaleLabelWidth,
+                                                 labelHeight);
+        auto justification = juce::Justification::centred;
 
         if (labelArea.intersects (valueBox))
-            continue;
+        {
+            labelArea.setPosition (tx + labelGap, cy - tickHalfLength);
+            justification = juce::Justification::centredLeft;
+        }
 
         g.setColour (Palette::text);
-        g.drawText (labels[(size_t) k], labelArea, juce::Justification::centred, true);
+        g.drawText (labels[(size_t) k], labelArea, justification, true);
     }
 }

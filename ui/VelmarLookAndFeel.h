@@ -5,7 +5,7 @@
 #include <array>
 
 // The program's look: the framework's V4 look with the linear sliders drawn as a dark groove
-// with a five-tick scale, labels under the ticks and a grip-shaped thumb; message boxes with
+// with a five-tick scale, labels under the ticks (over them where the value box is) and a grip-shaped thumb; message boxes with
 // their icon whole in a column of its own beside the text; progress bars whose percentage reads
 // over the fill and over the empty track alike. Slider drawing is in VelmarLookAndFeel.cpp, the
 // message boxes in VelmarLookAndFeelAlert.cpp, the progress bar in VelmarLookAndFeelProgressBar.cpp.

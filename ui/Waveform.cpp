@@ -4,6 +4,8 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour backgroundColour { 0xfff5f5f5 };
@@ -18,6 +20,15 @@ constexpr int captionX = 6;
 constexpr int captionBaseline = 10;
 constexpr float captionPadding = 3.0f;
 constexpr int needleWidth = 2;
+const juce::Colour rulerColour { 0xe0303848 };
+const juce::Colour beatColour { 0xff9aa6bd };
+const juce::Colour barColour { 0xffffffff };
+const juce::Colour barLineColour { 0x40202060 };
+// Ticks closer than this are too dense to read: the ruler then leaves out beats, then bars.
+constexpr float minimumTickSpacing = 5.0f;
+constexpr float minimumNumberSpacing = 28.0f;
+// A zoomed view that the needle leaves jumps on so that the needle stands this far in.
+constexpr double followMargin = 0.05;
 
 // Peaks of one channel as a closed outline, symmetric about y = 0: along the top from left to
 // right, back along the bottom.
@@ -56,21 +67,65 @@ Waveform::~Waveform()
 void Waveform::buildOverview (const juce::AudioBuffer<float>& wave, const juce::String& name)
 {
     caption = name;
+    waveLength = wave.getNumSamples();
+    cache.build (wave);
+    view.setWidth (getWidth());
+    view.setWave (waveLength);
+    viewChanged();
+}
+
+void Waveform::viewChanged()
+{
+    const auto width = getWidth();
+    const auto samplesPerColumn = width > 0 ? view.getVisibleSamples() / width : 0.0;
     peaks.clear();
 
-    const auto width = getWidth();
-    const auto numSamples = (juce::int64) wave.getNumSamples();
-    waveLength = numSamples;
-    widthForPositions = width;
-
-    for (int c = 0; c < wave.getNumChannels(); ++c)
-        peaks.push_back (PeakArray::fromSamples (wave.getReadPointer (c), numSamples, width));
+    for (int c = 0; c < cache.getNumChannels(); ++c)
+        peaks.push_back (cache.columns (c, view.getFirstSample(), samplesPerColumn, width));
 
     renderBackground();
     drawChannelBands();
 
     startPixel = pixelFor (startMarker);
     endPixel = pixelFor (endMarker);
+    repaint();
+
+    if (onViewChanged != nullptr)
+        onViewChanged();
+}
+
+void Waveform::zoomAround (juce::int64 sample, double factor)
+{
+    view.zoomAround ((double) sample, factor);
+    viewChanged();
+}
+
+void Waveform::showSamples (juce::int64 start, juce::int64 end)
+{
+    view.show ((double) start, (double) end);
+    viewChanged();
+}
+
+void Waveform::scrollTo (double firstSample)
+{
+    view.scrollTo (firstSample);
+    viewChanged();
+}
+
+void Waveform::showWhole()
+{
+    view.showWhole();
+    viewChanged();
+}
+
+juce::int64 Waveform::sampleAtPixel (double pixel) const noexcept
+{
+    return (juce::int64) view.sampleAt (pixel);
+}
+
+void Waveform::setGrid (std::vector<GridMark> marks)
+{
+    grid = std::move (marks);
     repaint();
 }
 
@@ -135,26 +190,27 @@ void Waveform::drawCaption (juce::Graphics& g) const
         return;
 
     const juce::Font font;
+    // Below the ruler when there is one.
+    const auto baseline = captionBaseline + (grid.empty() ? 0 : rulerHeight + 2);
     const juce::Rectangle<float> backdrop (
-        (float) captionX - captionPadding, (float) captionBaseline - font.getAscent() - captionPadding,
+        (float) captionX - captionPadding, (float) baseline - font.getAscent() - captionPadding,
         font.getStringWidthFloat (caption) + 2.0f * captionPadding, font.getHeight() + 2.0f * captionPadding);
     g.setColour (captionBackdropColour);
     g.fillRoundedRectangle (backdrop, captionPadding);
 
     g.setColour (captionColour);
     g.setFont (font);
-    g.drawSingleLineText (caption, captionX, captionBaseline);
+    g.drawSingleLineText (caption, captionX, baseline);
 }
 
 int Waveform::pixelFor (juce::int64 sample) const noexcept
 {
-    const auto length = waveLength;
-
     // Nothing built yet: every marker sits at the left edge and shades nothing.
-    if (length <= 0)
+    if (waveLength <= 0)
         return 0;
 
-    return (int) ((double) sample / (double) length * widthForPositions);
+    // Far outside a deep zoom a pixel overflows an int: it only needs to lie outside the view.
+    return (int) juce::jlimit (-1.0e6, 1.0e6, std::floor (view.pixelFor ((double) sample)));
 }
 
 juce::int64 Waveform::clampToWave (juce::int64 sample) const noexcept
@@ -215,10 +271,13 @@ void Waveform::paint (juce::Graphics& g)
     g.drawImageAt (overviewImage, 0, 0);
 
     g.setColour (outsideRangeColour);
-    g.fillRect (0, 0, startPixel, getHeight());
+    g.fillRect (0, 0, juce::jmin (startPixel, getWidth()), getHeight());
 
-    if (endPixel > 0)
-        g.fillRect (endPixel, 0, getWidth() - endPixel, getHeight());
+    // An end marker at 0 is no range end yet.
+    if (endMarker > 0 && endPixel < getWidth())
+        g.fillRect (juce::jmax (0, endPixel), 0, getWidth() - juce::jmax (0, endPixel), getHeight());
+
+    drawRuler (g);
 
     // Over the shading, which would otherwise swallow the name once the range starts past it.
     drawCaption (g);
@@ -226,14 +285,72 @@ void Waveform::paint (juce::Graphics& g)
 
 void Waveform::resized()
 {
-    widthForPositions = getWidth();
+    view.setWidth (getWidth());
 
     if (peaks.empty())
         return;
 
-    startPixel = pixelFor (startMarker);
-    endPixel = pixelFor (endMarker);
+    viewChanged();
     setPlayPosition (startMarker);
+}
+
+void Waveform::drawRuler (juce::Graphics& g) const
+{
+    if (grid.empty() || waveLength <= 0)
+        return;
+
+    const auto width = (float) getWidth();
+    g.setColour (rulerColour);
+    g.fillRect (0.0f, 0.0f, width, (float) rulerHeight);
+
+    const auto firstVisible = std::lower_bound (grid.begin(), grid.end(), (juce::int64) view.getFirstSample(),
+                                                [] (const GridMark& m, juce::int64 s) { return m.sample < s; });
+    const auto pixelsPerBeat = grid.size() > 1 ? width
+                                                     * (float) ((double) (grid.back().sample - grid.front().sample)
+                                                                / (double) (grid.size() - 1) / view.getVisibleSamples())
+                                               : width;
+
+    // Bars are counted in beats per bar of the first whole bar; so many bars are skipped between
+    // numbers that they do not run into each other.
+    const auto beatsPerBar = [this]
+    {
+        for (size_t k = 0; k < grid.size(); ++k)
+            if (grid[k].bar > 0)
+                for (size_t j = k + 1; j < grid.size(); ++j)
+                    if (grid[j].bar > 0)
+                        return (float) (j - k);
+        return 4.0f;
+    }();
+    const auto pixelsPerBar = pixelsPerBeat * beatsPerBar;
+    const auto showBeats = pixelsPerBeat >= minimumTickSpacing;
+    auto barStep = 1;
+
+    while (pixelsPerBar * (float) barStep < minimumNumberSpacing)
+        barStep *= 2;
+
+    g.setFont ((float) rulerHeight - 3.0f);
+
+    for (auto mark = firstVisible; mark != grid.end(); ++mark)
+    {
+        const auto x = (float) view.pixelFor ((double) mark->sample);
+
+        if (x >= width)
+            break;
+
+        if (mark->bar > 0 && (mark->bar - 1) % barStep == 0)
+        {
+            g.setColour (barLineColour);
+            g.drawVerticalLine ((int) x, (float) rulerHeight, (float) getHeight());
+            g.setColour (barColour);
+            g.drawVerticalLine ((int) x, 0.0f, (float) rulerHeight);
+            g.drawSingleLineText (juce::String (mark->bar), (int) x + 3, rulerHeight - 3);
+        }
+        else if (showBeats)
+        {
+            g.setColour (beatColour);
+            g.drawVerticalLine ((int) x, (float) rulerHeight * 0.5f, (float) rulerHeight);
+        }
+    }
 }
 
 void Waveform::setPositionSource (std::function<std::optional<juce::int64>()> source)
@@ -244,8 +361,16 @@ void Waveform::setPositionSource (std::function<std::optional<juce::int64>()> so
 void Waveform::timerCallback()
 {
     if (positionSource != nullptr)
+    {
         if (const auto position = positionSource())
+        {
+            // A zoomed view that the needle leaves turns over like a page, the needle near its left.
+            if (view.isZoomed() && *position < waveLength && ! view.contains ((double) *position))
+                scrollTo ((double) *position - followMargin * view.getVisibleSamples());
+
             setPlayPosition (*position);
+        }
+    }
 
     needle.setBounds (needle.getPosition(), 0, needleWidth, getHeight());
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -19,7 +20,7 @@ namespace
 constexpr int pollSliceMs = 50;
 constexpr int pipeBytes = 1 << 20;
 
-pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, int& readEnd)
+pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, juce::int64 firstFrame, int& readEnd)
 {
     int fds[2];
 
@@ -32,7 +33,9 @@ pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, int& read
 
     const auto decoderPath = decoder.getFullPathName().toStdString();
     const auto filePath = file.getFullPathName().toStdString();
-    char* argv[] = { const_cast<char*> (decoderPath.c_str()), const_cast<char*> (filePath.c_str()), nullptr };
+    const auto frame = std::to_string (firstFrame);
+    char* argv[] = { const_cast<char*> (decoderPath.c_str()), const_cast<char*> (filePath.c_str()),
+                     firstFrame > 0 ? const_cast<char*> (frame.c_str()) : nullptr, nullptr };
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -82,11 +85,12 @@ juce::File ChildDecodedStream::findDecoder()
 }
 
 std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptions& decoder, const juce::File& file,
-                                                              std::function<bool()> shouldStop, juce::String& failure)
+                                                              std::function<bool()> shouldStop, juce::String& failure,
+                                                              juce::int64 firstFrame)
 {
     failure = {};
     int readEnd = -1;
-    const auto pid = spawnDecoder (decoder.program, file, readEnd);
+    const auto pid = spawnDecoder (decoder.program, file, firstFrame, readEnd);
 
     if (pid < 0)
         return nullptr;
@@ -120,6 +124,16 @@ std::unique_ptr<ChildDecodedStream> ChildDecodedStream::open (const DecoderOptio
     stream->declaredLength = header.declaredLength;
     stream->lengthIsExact = header.lengthIsExact != 0;
     stream->filtered = header.filtered != 0;
+    stream->firstFrame = header.firstFrame;
+
+    // A decoder that started beyond the frame it was asked for, or before the audio, is not to be
+    // believed about anything else either.
+    if (header.firstFrame < 0 || header.firstFrame > firstFrame)
+    {
+        failure = DecoderExit::reasonFor (DecoderExit::Ending::crashed);
+        return nullptr;
+    }
+
     return stream;
 }
 

@@ -33,9 +33,11 @@ public:
     // Starts the decoder on the file and reads its header. Null when the decoder could not be
     // started at all (the caller may decode in process instead) or when the file cannot be
     // decoded, `failure` then saying why (empty in the first case). shouldStop, polled while
-    // waiting for the decoder, cancels the decode.
+    // waiting for the decoder, cancels the decode. A decoder asked for a first frame starts there
+    // when its format can jump to it (firstFrame says where it did start).
     static std::unique_ptr<ChildDecodedStream> open (const DecoderOptions& decoder, const juce::File& file,
-                                                     std::function<bool()> shouldStop, juce::String& failure);
+                                                     std::function<bool()> shouldStop, juce::String& failure,
+                                                     juce::int64 firstFrame = 0);
 
     // velmar-decode beside the running program, in ../lib/velmar next to it (an installed copy),
     // or where this build made it; a missing file when there is none.

@@ -1,9 +1,13 @@
 #include "DecodedStream.h"
 
+#include "FfmpegStream.h"
+#include "HeaderCheck.h"
 #include "NativeStreams.h"
 
 namespace
 {
+constexpr double lowestMpeg1Rate = 32000.0;
+
 bool storesPlainSamples (const juce::AudioFormatReader& reader)
 {
     const auto& name = reader.getFormatName();
@@ -63,6 +67,12 @@ int ReaderStream::read (float* const* destination, int maxSamples)
     return count;
 }
 
+void ReaderStream::seekTo (juce::int64 frame)
+{
+    jassert (position == firstFrame);
+    position = firstFrame = juce::jlimit ((juce::int64) 0, declaredLength, frame);
+}
+
 std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& formats,
                                                   const std::shared_ptr<DecoderInput>& input)
 {
@@ -77,6 +87,14 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
     if (native != nullptr)
         return native;
 
+    // An .ogg that is not Vorbis (Opus, as messaging apps send it) is FFmpeg's.
+    if (file.hasFileExtension (".ogg"))
+        return FfmpegStream::open (input->createStream());
+
+    // Headers the framework's readers would divide or allocate by are checked first.
+    if (auto header = input->createStream(); header == nullptr || ! HeaderCheck::isPlausible (*header))
+        return nullptr;
+
     // As the format manager chooses for a file: the formats that take its extension, in turn.
     std::unique_ptr<juce::AudioFormatReader> reader;
 
@@ -84,8 +102,9 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
         if (auto* format = formats.getKnownFormat (i); format->canHandleFile (file))
             reader.reset (format->createReaderFor (input->createStream().release(), true));
 
+    // What the framework does not read (or is not named as it reads) FFmpeg may.
     if (reader == nullptr)
-        return nullptr;
+        return FfmpegStream::open (input->createStream());
 
     // The framework's FLAC and Ogg Vorbis readers believe the length a header declares and fill
     // it with silence, so a file of either kind (whatever its name) is read by its codec library
@@ -97,6 +116,11 @@ std::unique_ptr<DecodedStream> openDecodedStream (juce::AudioFormatManager& form
 
     if (format == "Ogg-Vorbis file")
         return NativeStreams::openOggVorbis (input->createStream());
+
+    // The framework's MP3 reader decodes MPEG-1 (32, 44.1 and 48 kHz) and its samples stay as
+    // they were; the half and quarter rates of MPEG-2 and 2.5 (podcasts, voice) it cannot.
+    if (format == "MP3 file" && reader->sampleRate < lowestMpeg1Rate)
+        return FfmpegStream::open (input->createStream());
 
     return std::make_unique<ReaderStream> (std::move (reader));
 }

@@ -22,6 +22,15 @@ public:
     // estimate and read() finds the real end.
     bool lengthIsExact = false;
 
+    // The file's frame that the first read starts at: 0 unless the stream was moved by seekTo.
+    juce::int64 firstFrame = 0;
+
+    // Before the first read: moves to the file's frame `frame` where the format lets the stream
+    // jump there without decoding what lies before (plain samples), and sets firstFrame to where
+    // it now is (never beyond the audio). A stream that decodes front to back stays at frame 0;
+    // its reader discards up to the frame it wants.
+    virtual void seekTo (juce::int64 /*frame*/) {}
+
     // Reads the next samples into numChannels arrays. Returns how many it read, 0 once the audio
     // has ended, or -1 when decoding failed (failureReason() says why).
     virtual int read (float* const* destination, int maxSamples) = 0;
@@ -42,6 +51,7 @@ public:
 
     int read (float* const* destination, int maxSamples) override;
     juce::String failureReason() const override { return failure; }
+    void seekTo (juce::int64 frame) override;
 
 private:
     std::unique_ptr<juce::AudioFormatReader> ownedReader;

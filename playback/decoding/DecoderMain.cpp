@@ -1,4 +1,4 @@
-// velmar-decode FILE: decodes one audio file for the player, in a process of its own, and writes
+// velmar-decode FILE [FRAME]: decodes one audio file for the player, in a process of its own, and writes
 // its samples to standard output (DecoderProtocol.h). It opens the file, then confines itself to
 // reading that descriptor and writing its output (DecoderConfinement.h) before any byte of the
 // file is parsed: a decoding library that a damaged file crashes, hangs or takes over ends only
@@ -7,10 +7,12 @@
 #include "DecodedStream.h"
 #include "DecoderConfinement.h"
 #include "DecoderProtocol.h"
+#include "ReadableFormats.h"
 
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <new>
 #include <unistd.h>
 
@@ -69,12 +71,12 @@ int writeSamples (DecodedStream& stream)
     }
 }
 
-int decode (const juce::File& file)
+int decode (const juce::File& file, juce::int64 firstFrame)
 {
     int openError = 0;
     const auto input = DecoderInput::open (file, openError);
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    ReadableFormats::registerAll (formats);
 
     const auto filtered = DecoderConfinement::confine (input != nullptr ? input->getDescriptor() : -1,
                                                        DecoderProtocol::cpuSecondsFor (input ? input->getSize() : 0));
@@ -84,10 +86,12 @@ int decode (const juce::File& file)
                         : stream == nullptr ? DecoderProtocol::unreadable
                                             : DecoderProtocol::readable;
 
-    DecoderProtocol::Header header { { 'V', 'D', 'E', 'C' }, status, 0, 0.0, 0, 0, filtered ? 1 : 0 };
+    DecoderProtocol::Header header { { 'V', 'D', 'E', 'C' }, status, 0, 0.0, 0, 0, filtered ? 1 : 0, 0 };
 
     if (stream != nullptr)
     {
+        stream->seekTo (firstFrame);
+        header.firstFrame = stream->firstFrame;
         header.numChannels = stream->numChannels;
         header.sampleRate = stream->sampleRate;
         header.declaredLength = stream->declaredLength;
@@ -115,12 +119,15 @@ int main (int argc, char* argv[])
     // The decoder ends with the player that started it, whatever becomes of the player.
     prctl (PR_SET_PDEATHSIG, SIGKILL);
 
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
+
+    const auto firstFrame = argc == 3 ? std::strtoll (argv[2], nullptr, 10) : 0;
 
     try
     {
-        return decode (juce::File (juce::String::fromUTF8 (argv[1])));
+        return decode (juce::File (juce::String::fromUTF8 (argv[1])),
+                       juce::jmax ((juce::int64) 0, (juce::int64) firstFrame));
     }
     catch (const std::bad_alloc&)
     {

@@ -7,10 +7,15 @@
 //   Header   magic "VDEC", int32 status (0: readable, 1: no format reads the file, 2: the file
 //            could not be opened), int32 channels, float64 sample rate, int64 declared length,
 //            int32 1 when that length is exact (DecodedStream::lengthIsExact), int32 1 when the
-//            system call filter holds the decoder (0: the system refused it)
+//            system call filter holds the decoder (0: the system refused it), int64 the file's
+//            frame that the first chunk starts at
 //   Chunk    int32 count > 0, then count floats of each channel in turn
 //   End      int32 0: the audio ended; or int32 -1, int32 n and n bytes of UTF-8 saying why
 //            decoding failed
+//
+// The command line is `velmar-decode FILE [FRAME]`. A decoder asked to start at FRAME jumps there
+// when the format stores plain samples (WAV, AIFF); others decode front to back, start at frame 0
+// and leave the player to discard what lies before FRAME.
 //
 // Anything else (the output stopping without an end, a crash, a hang) means the decoder did not
 // survive the file; how it ended says why (DecoderExit).
@@ -46,6 +51,7 @@ struct Header
     int64_t declaredLength;
     int32_t lengthIsExact;
     int32_t filtered;
+    int64_t firstFrame;
 };
 #pragma pack(pop)
 } // namespace DecoderProtocol

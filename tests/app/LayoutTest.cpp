@@ -165,7 +165,8 @@ TEST_F (LayoutTest, RowNamesNeverCoverTheNumbersUnderTheTicks)
             EXPECT_FALSE (drawn.intersects ({ boxLeft, boxLeft + (float) slider->getTextBoxWidth() }))
                 << text << " covers its value box at width " << width;
 
-            // The labelled ticks: both ends and the quarters (the middle tick has no number).
+            // The labelled ticks under the groove: both ends and the quarters (the middle tick's
+            // number stands over the groove, beside the tick's top).
             for (double value : { -24.0, -12.0, 12.0, 24.0 })
             {
                 const auto x = (float) slider->getX() + slider->getPositionOfValue (value);
@@ -176,4 +177,46 @@ TEST_F (LayoutTest, RowNamesNeverCoverTheNumbersUnderTheTicks)
             }
         }
     }
+}
+
+// Whether a label shows its whole text: squeezed to its box when wider, but no further than the
+// label allows (further, the framework cuts it to "...").
+bool readsWhole (const juce::Label& label)
+{
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    const auto squeeze = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
+                                                                  : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    return label.getFont().getStringWidthFloat (label.getText()) * squeeze <= area.getWidth();
+}
+
+TEST_F (LayoutTest, TheTrainersNamesAndLongestValuesReadWholeInThePracticeWindowAtItsSmallest)
+{
+    content->getPractice().showPractice();
+    auto* window = content->getPractice().getPracticeWindow();
+    ASSERT_NE (window, nullptr);
+    const auto* limits = window->getConstrainer();
+    window->setSize (limits->getMinimumWidth(), limits->getMinimumHeight());
+
+    auto& trainer = window->getPanel().getTrainer();
+    int fieldsSeen = 0;
+
+    for (auto* child : trainer.getChildren())
+    {
+        auto* slider = dynamic_cast<juce::Slider*> (child);
+        if (slider == nullptr)
+            continue;
+
+        ++fieldsSeen;
+        slider->setValue (slider->getMaximum(), juce::sendNotificationSync);
+
+        for (auto* part : slider->getChildren())
+            if (auto* value = dynamic_cast<juce::Label*> (part))
+                EXPECT_TRUE (readsWhole (*value)) << value->getText() << " in a box " << value->getWidth() << " wide";
+    }
+
+    for (auto* child : trainer.getChildren())
+        if (auto* name = dynamic_cast<juce::Label*> (child); name != nullptr && name->getText().isNotEmpty())
+            EXPECT_TRUE (readsWhole (*name)) << name->getText() << " in a box " << name->getWidth() << " wide";
+
+    EXPECT_EQ (fieldsSeen, 7);
 }

@@ -2,6 +2,7 @@
 #include "FileFingerprint.h"
 #include "SessionFile.h"
 #include "SpeedScale.h"
+#include "helpers/SmallDisk.h"
 #include "helpers/ToneFiles.h"
 
 // Practice sessions through the real main content, as a user meets them: what was set for a file
@@ -175,6 +176,10 @@ struct StoredCase
 class DamagedStoredSession : public SessionsTest, public ::testing::WithParamInterface<StoredCase>
 {};
 
+// A list 60,000 levels deep: it crashed the program at every open of its song.
+const std::string deeplyNested = R"({ "velmar": "session", "loops": )" + std::string (60000, '[')
+                                 + std::string (60000, ']') + "}";
+
 TEST_P (DamagedStoredSession, OpensTheAudioAndSaysWhatHappenedInOneLine)
 {
     const auto& row = GetParam();
@@ -192,6 +197,10 @@ TEST_P (DamagedStoredSession, OpensTheAudioAndSaysWhatHappenedInOneLine)
     EXPECT_EQ (content->getOverview().getOverlay().getNotice().indexOfAnyOf ("\r\n"), -1) << "one line";
     EXPECT_EQ (session().loops.size(), row.loops);
 
+    const auto setAside = storedSessionFile().getSiblingFile (storedSessionFile().getFileName() + ".damaged");
+    EXPECT_EQ (setAside.existsAsFile(), content->getOverview().getOverlay().getNotice().contains ("could not be read"))
+        << "a session that cannot be read is set aside, one that can stays";
+
     // The next store replaces the damaged file with a sound one.
     content = nullptr;
     EXPECT_TRUE (SessionFile::read (storedSessionFile()).leftOut.isEmpty());
@@ -202,8 +211,10 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         StoredCase { "CutShort", R"({ "velmar": "session", "loops": [ { "name": "A", "sta)",
                      "The saved session of song.wav could not be read (it is damaged: ", 0 },
+        StoredCase { "NestedTooDeep", deeplyNested.c_str(),
+                     "The saved session of song.wav could not be read (it is damaged: line 1: nested deeper", 0 },
         StoredCase { "Garbage", "\x7f\x45\x4c\x46 binary",
-                     "The saved session of song.wav could not be read (it is not a session file)", 0 },
+                     "The saved session of song.wav could not be read (it is not a session file and is kept as ", 0 },
         StoredCase { "LoopsOutsideTheWave",
                      R"({ "velmar": "session", "file": { "name": "song.wav", "fingerprint": "{fingerprint}" },
                           "loops": [ { "name": "In", "start": 0.5, "end": 1 }, { "name": "Out", "start": 1.5, "end": 2.5 } ],
@@ -212,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P (
         StoredCase { "AnotherFilesSession",
                      R"({ "velmar": "session", "file": { "name": "other.wav", "fingerprint": "1-2-3" }, "speed": "slow",
                           "loops": [ { "name": "In", "start": 0.5, "end": 1 } ] })",
-                     "The saved session of song.wav: made for other.wav; left out the speed", 1 }),
+                     "The saved session of song.wav: made for other.wav; left out the speed", 1 },
+        // A millionth of a second: it was taken as another range (the render of it played the
+        // whole rest of the file).
+        StoredCase { "ARangeThatHoldsNoSample", R"({ "velmar": "session", "range": { "start": 1, "end": 1.000001 } })",
+                     "The session's play range cannot be used: the range 1.000000 to 1.000001 s holds no sample", 0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -316,3 +331,66 @@ TEST_F (SessionsTest, LoopsAndMarkersAreRenamedAndDeletedFromThePracticeWindow)
     click (addLoopButton());
     EXPECT_EQ (session().loops.back().name, "Loop 1");
 }
+
+//==============================================================================
+// A store that cannot keep sessions says so once, with the reason, and the window goes on. (It
+// was silent.) A read-only folder is no case here: the suite runs as root, which writes anyway.
+struct UnkeepableCase
+{
+    const char* name;
+    bool onAFullDisk; // else the Sessions path is a file
+    const char* reason;
+};
+
+class UnkeepableSessions : public SessionsTest, public ::testing::WithParamInterface<UnkeepableCase>
+{};
+
+TEST_P (UnkeepableSessions, SayOnceThatSessionsCannotBeKeptAndWhy)
+{
+    const auto sessionsFolder = storedSessionFile().getParentDirectory();
+    restart();
+    sessionsFolder.deleteRecursively();
+    SmallDisk disk;
+
+    if (GetParam().onAFullDisk)
+    {
+        if (! disk.mounted())
+            GTEST_SKIP() << disk.refusal();
+
+        disk.leaveFree (0);
+        ASSERT_TRUE (disk.get().createSymbolicLink (sessionsFolder, true));
+    }
+    else
+    {
+        ASSERT_TRUE (sessionsFolder.replaceWithText ("not a folder"));
+    }
+
+    ASSERT_TRUE (loadFile (song));
+    std::vector<juce::String> notices;
+    const auto noted = [&]
+    {
+        const auto& notice = content->getOverview().getOverlay().getNotice();
+
+        if (notice.startsWith ("Practice sessions cannot be kept") && (notices.empty() || notices.back() != notice))
+            notices.push_back (notice);
+
+        return false;
+    };
+
+    // Three more failed stores (one a tick): the failure is told at the first and not again.
+    const auto& keeper = content->getPractice().getSessions();
+    const auto handedOver = keeper.getHandovers();
+    ASSERT_TRUE (MessageLoop::waitUntil ([&] { return noted() || keeper.getHandovers() >= handedOver + 3; }));
+    noted();
+
+    ASSERT_EQ (notices.size(), 1u);
+    EXPECT_TRUE (notices.front().contains (GetParam().reason)) << notices.front();
+    EXPECT_EQ (notices.front().indexOfAnyOf ("\r\n"), -1) << "one line";
+    EXPECT_TRUE (playButton().isEnabled()) << "the audio plays all the same";
+    content = nullptr; // stores (and fails) before the disk goes
+}
+
+INSTANTIATE_TEST_SUITE_P (Stores, UnkeepableSessions,
+                          ::testing::Values (UnkeepableCase { "SessionsIsAFile", false, "is a file, not a folder" },
+                                             UnkeepableCase { "FullDisk", true, "writing failed (is the disk full?)" }),
+                          [] (const auto& info) { return std::string (info.param.name); });

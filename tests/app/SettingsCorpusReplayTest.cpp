@@ -10,12 +10,7 @@ namespace
 {
 TEST (FuzzCorpus, EverySettingsInputIsReadOrRefusedAndRoundTrips)
 {
-    const auto inputs = readFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/settings");
-
-    for (const auto& input : inputs)
-        EXPECT_EQ (runSettingsFuzzInput (input.bytes.data(), input.bytes.size()), "") << input.name;
-
     // The seeds alone are the program's own files and a few damaged ones; fewer means a broken path.
-    EXPECT_GT (inputs.size(), 10u);
+    EXPECT_GT (replayFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/settings", runSettingsFuzzInput), 10u);
 }
 } // namespace

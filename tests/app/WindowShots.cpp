@@ -4,9 +4,13 @@
 // writes velmar-main-window.png (a file loaded, a play range marked past its name, the three
 // sliders moved), velmar-part.png (the part at position -0.6, the left guitar),
 // velmar-narrow-window.png (320 pixels wide, backwards at -100 % and the
-// formants naturalised at pitch 0), velmar-message-box.png, velmar-saving.png (the progress
+// formants naturalised at pitch 0), velmar-practice-smallest.png (the practice window at its
+// minimum size), velmar-message-box.png, velmar-saving.png (the progress
 // window at 41 %) and velmar-audio-settings.png (with a stand-in device type whose devices never
-// play, so that the selector has something to list on any machine).
+// play, so that the selector has something to list on any machine); velmar-analysing.png (a song's
+// music being analysed after its load), velmar-grid.png (its grid found: the ruler, the tempo
+// beside the speed at 80 %, four bars looped with a key, snap to beats) and velmar-grid-zoomed.png
+// (zoomed to those four bars).
 
 #include "AppLook.h"
 #include "MainContentComponent.h"
@@ -17,6 +21,9 @@
 #include "helpers/FindComponent.h"
 #include "helpers/MessageLoop.h"
 #include "helpers/TestSignals.h"
+#include "helpers/WavFiles.h"
+#include "SpeedScale.h"
+#include "analysis/MusicSignals.h"
 
 #include <cmath>
 #include <iostream>
@@ -118,6 +125,8 @@ int main (int argc, char** argv)
         MainContentComponent content (scratch.getFile().getChildFile ("settings"));
         content.openFile (song);
         MessageLoop::waitUntil ([&] { return ! content.getPlayer().isLoading(); }, 60000);
+        // The window as it stands once the music is known, without the analysis's progress over it.
+        MessageLoop::waitUntil ([&] { return ! content.getMusic().isAnalysing(); }, 120000);
 
         // A play range from a fifth to four fifths of the overview, marked by a drag.
         auto& overviewPanel = content.getOverview();
@@ -131,6 +140,8 @@ int main (int argc, char** argv)
         setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 7.5);
         setSlider (content, "Formant shift in semi-tones. Use SHIFT to remove snapping", -4.0);
         setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", 12.0 * std::log2 (1.565));
+        // The times follow the range on their own timer.
+        MessageLoop::waitUntil ([&] { return overviewPanel.getTimes().getRangeStart().getText().startsWith ("0:01"); });
         ok = ok && savePng (content, folder.getChildFile ("velmar-main-window.png"));
 
         // The left guitar picked by its place: the part row's position slider.
@@ -149,6 +160,18 @@ int main (int argc, char** argv)
             // The bar glides to its value.
             MessageLoop::waitUntil ([&] { return progress.getPanel().getShownProgress() >= 0.41; }, 5000);
             ok = ok && savePng (progress.getPanel(), folder.getChildFile ("velmar-saving.png"));
+        }
+
+        // The practice window at its smallest, where every word must still read whole.
+        content.getPractice().showPractice();
+        if (auto* practiceWindow = content.getPractice().getPracticeWindow())
+        {
+            const auto* limits = practiceWindow->getConstrainer();
+            practiceWindow->setSize (limits->getMinimumWidth(), limits->getMinimumHeight());
+            MessageLoop::drain();
+            ok = ok
+                 && savePng (*practiceWindow->getContentComponent(),
+                             folder.getChildFile ("velmar-practice-smallest.png"));
         }
 
         // The keys and MIDI window with a sustain pedal on play and a controller on the speed.
@@ -176,6 +199,36 @@ int main (int argc, char** argv)
                 window != nullptr && window->getName() == "Audio settings")
                 ok = ok && savePng (*window->getContentComponent(), folder.getChildFile ("velmar-audio-settings.png"));
         content.closeSettingsWindows();
+    }
+
+    {
+        // A generated song: a 112 BPM pulse in 4/4 over a held chord, two minutes long.
+        const auto pulse = scratch.getFile().getChildFile ("pulse-112.wav");
+        ok = ok && WavFiles::write (pulse, MusicSignals::pulse (2, 48000.0, 120.0, 112.0, 4), 48000.0);
+        MainContentComponent content (scratch.getFile().getChildFile ("grid-settings"));
+        content.setSize (1000, 512);
+        content.openFile (pulse);
+        auto& music = content.getMusic();
+        MessageLoop::waitUntil ([&] { return music.isAnalysing() && music.getProgress() > 0.3; }, 60000);
+        // The progress panel reads its bar on its timer.
+        MessageLoop::waitUntil (
+            [&]
+            { return content.getOverview().getAnalysisProgress().getShownProgress() > 0.3 || ! music.isAnalysing(); });
+        ok = ok && savePng (content, folder.getChildFile ("velmar-analysing.png"));
+
+        MessageLoop::waitUntil ([&] { return music.getGrid().has_value(); }, 120000);
+        auto& commands = content.getCommandManager();
+        content.getOverview().setRange (48000 * 17, content.getPlayer().getLength());
+        commands.invokeDirectly (GridPanel::loopFourBarsCommand, false);
+        commands.invokeDirectly (GridPanel::snapCommand, false);
+        setSlider (content, "Speed in percent of original. Use SHIFT to remove snapping", speedValueForPercent (80.0));
+        content.getSpeed().getTempo().refresh();
+        content.getOverview().getTimes().refresh();
+        ok = ok && savePng (content, folder.getChildFile ("velmar-grid.png"));
+
+        commands.invokeDirectly (OverviewPanel::zoomToRangeCommand, false);
+        commands.invokeDirectly (OverviewPanel::zoomOutCommand, false);
+        ok = ok && savePng (content, folder.getChildFile ("velmar-grid-zoomed.png"));
     }
 
     std::unique_ptr<juce::AlertWindow> alert (makeAlert());

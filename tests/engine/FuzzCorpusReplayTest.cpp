@@ -10,12 +10,7 @@ namespace
 {
 TEST (FuzzCorpus, EveryEngineInputKeepsTheInvariants)
 {
-    const auto inputs = readFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/engine");
-
-    for (const auto& input : inputs)
-        EXPECT_EQ (runEngineFuzzInput (input.bytes.data(), input.bytes.size()), "") << input.name;
-
     // The corpus is committed with a few dozen inputs; none found means a broken path.
-    EXPECT_GT (inputs.size(), 10u);
+    EXPECT_GT (replayFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/engine", runEngineFuzzInput), 10u);
 }
 } // namespace

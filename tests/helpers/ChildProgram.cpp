@@ -73,12 +73,14 @@ ChildProgram::Exit ChildProgram::waitForExit (int timeoutMs)
             return exit;
         }
 
-        juce::Thread::sleep (10);
+        juce::Thread::sleep (1);
     }
 
     pid = -1;
     exit.ended = true;
     exit.peakKilobytes = usage.ru_maxrss;
+    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1e-6; };
+    exit.cpuSeconds = seconds (usage.ru_utime) + seconds (usage.ru_stime);
     exit.errors = errorFile.getFile().loadFileAsString();
     return exit;
 }

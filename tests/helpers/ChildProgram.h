@@ -5,16 +5,19 @@
 #include <sys/types.h>
 
 // One of the built programs run as a child process that a test can signal, with what it cost:
-// how it ended, its peak memory (wait4's ru_maxrss) and what it wrote to stderr.
+// how it ended, its peak memory (wait4's ru_maxrss), its CPU time (its own children included once
+// it has reaped them) and what it wrote to stderr.
 class ChildProgram
 {
 public:
     struct Exit
     {
-        bool ended = false;     // false: still running at the timeout (it is then killed)
-        int status = 0;         // as waitpid gives it: WIFEXITED, WEXITSTATUS, WIFSIGNALED...
-        long peakKilobytes = 0; // the child's largest resident set
-        juce::String errors;    // its stderr
+        bool ended = false;      // false: still running at the timeout (it is then killed)
+        int status = 0;          // as waitpid gives it: WIFEXITED, WEXITSTATUS, WIFSIGNALED...
+        long peakKilobytes = 0;  // the child's largest resident set, at least the spawner's own (a
+                                 // spawned process starts with its parent's peak)
+        double cpuSeconds = 0.0; // user + system
+        juce::String errors;     // its stderr
     };
 
     // Starts the program (command[0], a path) with stdin and stdout on /dev/null.
@@ -26,7 +29,8 @@ public:
     bool started() const noexcept { return pid > 0; }
     void signal (int signalNumber) const;
 
-    // Waits at most timeoutMs for it to end, and kills it if it has not.
+    // Waits at most timeoutMs for it to end, and kills it if it has not. It looks every
+    // millisecond, so that the wall time of a short program can be taken around the wait.
     Exit waitForExit (int timeoutMs);
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -37,4 +39,18 @@ inline std::vector<FuzzCorpusInput> readFuzzCorpus (const std::filesystem::path&
 
     std::sort (inputs.begin(), inputs.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });
     return inputs;
+}
+
+// Runs every input of the corpus through a harness, which returns the invariant an input broke
+// ("" for none): each input that breaks one fails the test, named. Returns how many inputs there
+// were, so that the test can tell a corpus found from a broken path.
+template <typename Harness>
+size_t replayFuzzCorpus (const std::filesystem::path& folder, Harness harness)
+{
+    const auto inputs = readFuzzCorpus (folder);
+
+    for (const auto& input : inputs)
+        EXPECT_EQ (harness (input.bytes.data(), input.bytes.size()), "") << input.name;
+
+    return inputs.size();
 }

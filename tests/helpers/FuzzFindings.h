@@ -26,6 +26,10 @@ inline const std::vector<FuzzFinding>& fuzzFindings()
         // FLAC reader took instead (over 40 s of work under the fuzzer).
         { "flac-metadata-refused-claims-minutes.flac", "not an audio file in a format that can be read" },
         { "wav-3hz-rate.wav", "sample rate of 3 Hz" },
+        // The framework's AIFF reader divided by zero on frames that round down to no byte, its
+        // WAV reader allocated for 32,639 channels until bad_alloc: both are refused at the header.
+        { "aiff-4-bit-frames-of-no-byte.aiff", "not an audio file in a format that can be read" },
+        { "wav-32639-channels.wav", "not an audio file in a format that can be read" },
         { "wav24-nonfinite-output.wav", nullptr },
         { "wavfloat-nonfinite-output.wav", nullptr },
         { "wavfloat-one-sample-1e20.wav", nullptr },

@@ -6,8 +6,9 @@
 // program wrote to disk.
 namespace WavFiles
 {
-// Writes the buffer as a 16-bit WAV file, replacing any file there.
-inline bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+// Writes the buffer as a WAV file of 16-bit samples (or 24, or 32-bit float, which keeps samples
+// beyond full scale), replacing any file there.
+inline bool write (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 16)
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
@@ -17,7 +18,7 @@ inline bool write (const juce::File& file, const juce::AudioBuffer<float>& audio
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
 
     if (writer == nullptr)
         return false;

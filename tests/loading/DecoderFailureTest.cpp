@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 using DecoderExit::Ending;
@@ -115,5 +120,62 @@ TEST (FilteredDecoder, SaysNothing)
 
     ASSERT_TRUE (loaded && loaded->wasOk()) << (loaded ? loaded->getErrorMessage() : "the load did not finish");
     EXPECT_TRUE (notices.lines.isEmpty()) << notices.lines.joinIntoString ("; ");
+}
+
+// The real decoder, killed from outside while it decodes (by a user's kill, an out-of-memory
+// killer): the load ends with the sentence for that, not "stopped on damaged data".
+
+// The pid of this process's child running velmar-decode, or 0.
+pid_t runningDecoder()
+{
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto afterName = stat.fromLastOccurrenceOf (") ", false, false);
+        const auto parent = juce::StringArray::fromTokens (afterName, " ", "")[1].getIntValue();
+
+        if (parent == (int) getpid() && stat.contains ("(velmar-decode)"))
+            return (pid_t) entry.getFile().getFileName().getIntValue();
+    }
+
+    return 0;
+}
+
+TEST (RealDecoder, KilledFromOutsideIsReportedAsStopped)
+{
+    TempFolder temp;
+    // A minute of audio: the decoder is still at it when the watcher finds it a few
+    // milliseconds after it started.
+    const auto file = ToneFiles::write (temp / "minute.wav", 2, 44100.0, { { 441.0, 60.0 } });
+    Player player;
+    PlayerLoad loading (player);
+
+    std::atomic<bool> killed { false }, done { false };
+    std::thread watcher (
+        [&]
+        {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (! done && juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (const auto pid = runningDecoder(); pid > 0 && ::kill (pid, SIGKILL) == 0)
+            {
+                killed = true;
+                return;
+            }
+
+            std::this_thread::yield();
+        }
+    });
+
+    const auto result = loading.load (file, 60000);
+    done = true;
+    watcher.join();
+
+    ASSERT_TRUE (killed) << "the decoder was never seen running";
+    ASSERT_TRUE (result.has_value()) << "the load never finished";
+    EXPECT_EQ (result->getErrorMessage(),
+               juce::String (DecoderExit::reasonFor (DecoderExit::Ending::stoppedFromOutside)));
 }
 } // namespace

@@ -10,12 +10,7 @@ namespace
 {
 TEST (FuzzCorpus, EveryLoaderInputFailsWithAReasonOrLoadsFiniteSamples)
 {
-    const auto inputs = readFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/loader");
-
-    for (const auto& input : inputs)
-        EXPECT_EQ (runLoaderFuzzInput (input.bytes.data(), input.bytes.size()), "") << input.name;
-
     // The seeds alone are a file of each format; fewer means a broken path.
-    EXPECT_GT (inputs.size(), 10u);
+    EXPECT_GT (replayFuzzCorpus (VELMAR_FUZZ_CORPUS_DIR "/loader", runLoaderFuzzInput), 10u);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ReadableFormats.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <map>
@@ -23,7 +25,7 @@ protected:
         readAliases();
         readGlobs();
         readLauncher();
-        formats.registerBasicFormats();
+        ReadableFormats::registerAll (formats);
     }
 
     // Lines "alias canonical".

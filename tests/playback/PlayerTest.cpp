@@ -1,4 +1,5 @@
 #include "Player.h"
+#include "helpers/SmallDisk.h"
 #include "helpers/TempFolder.h"
 #include "helpers/ToneFiles.h"
 #include "helpers/WavFiles.h"
@@ -185,6 +186,45 @@ TEST_F (PlayerTest, ACancelledRenderLeavesNoFileBehindAndAnExistingOneUntouched)
     EXPECT_EQ (temp.get().getNumberOfChildFiles (juce::File::findFiles, "*"), 2)
         << "the tone and the earlier render, no temporary";
     EXPECT_EQ (player.getState(), WaveToVelmar::stopped);
+}
+
+// "Save output" on a disk that runs full part way: the reason, the earlier file as it was, and no
+// temporary left behind (a full disk cut renders short while they were reported as saved).
+TEST_F (PlayerTest, ARenderOnAFullDiskSaysWhyAndLeavesTheEarlierFileUntouched)
+{
+    SmallDisk disk;
+
+    if (! disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+
+    // 20 s of stereo at 48 kHz in 16 bits: 3.8 MB, which the 2 MB disk cannot hold.
+    ASSERT_TRUE (player.loadNow (tone ("long.wav", 20.0)).wasOk());
+    const auto target = disk / "out.wav";
+    ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+
+    ASSERT_TRUE (player.startRender (target).wasOk());
+    const auto expected = "render " + target.getFullPathName() + ": writing failed (is the disk full?) out.wav";
+    EXPECT_TRUE (reports.waitFor (expected)) << reports.events.joinIntoString ("; ");
+    EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+    EXPECT_EQ (disk.filesBesidesTheFill(), juce::StringArray ("out.wav")) << "no temporary stays";
+}
+
+// A file far louder than full scale (a float file's gain, within what loading holds) is clipped
+// before the device: the output never passes full scale, and still plays at full scale.
+TEST_F (PlayerTest, TheDeviceNeverGetsMoreThanFullScale)
+{
+    const auto loud = temp / "loud.wav";
+    ASSERT_TRUE (WavFiles::write (loud, ToneFiles::tones (2, rate, { { 480.0, 2.0 } }, 8.0f), rate, 32));
+    ASSERT_TRUE (player.loadNow (loud).wasOk());
+    player.prepareToPlay (512, rate);
+    player.play();
+
+    float loudest = 0.0f;
+
+    for (int b = 0; b < 40; ++b)
+        loudest = juce::jmax (loudest, blockPeak (player, 0.0f));
+
+    EXPECT_EQ (loudest, 1.0f) << "an 8-fold tone reaches full scale and no further";
 }
 
 // With a device running, a pause, a stop or a seek fades the block in flight out to exact silence

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StreamRecorder.h"
+#include "helpers/SmallDisk.h"
 #include "helpers/TempFolder.h"
 #include "helpers/WavFiles.h"
 
@@ -277,4 +278,51 @@ TEST (StreamRecorderSink, BlocksThatFindTheFifoFullAreCountedAsLost)
     // the ten blocks beyond the FIFO and those plus one FIFO of blocks are lost, in whole blocks.
     EXPECT_GE (lost, (juce::int64) 10 * blockSize);
     EXPECT_EQ (lost % blockSize, 0);
+}
+
+// A disk that fills while the stream runs: the stream stops by itself, says why, and the file is
+// a valid WAV holding exactly the samples its header declares (it used to go on silently, its
+// header counting samples that never reached the disk).
+TEST (StreamRecorderFile, AFullDiskStopsTheStreamAndKeepsAValidFile)
+{
+    SmallDisk disk;
+
+    if (! disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+
+    disk.leaveFree (200 * 1024);
+    const auto file = disk / "stream.wav";
+    std::atomic<int> failures { 0 };
+    StreamRecorder recorder ([&] { ++failures; });
+    ASSERT_TRUE (recorder.open (file, 48000.0, 2).wasOk());
+
+    constexpr int blockSize = 512;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    int blocks = 0;
+
+    // 200 KB is about a second of 16-bit stereo; the writer thread finds the disk full soon after.
+    while (! recorder.hasFailed() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        auto block = makeBlock (2, blockSize, blocks++);
+        recorder.write (juce::AudioSourceChannelInfo (&block, 0, blockSize));
+        juce::Thread::sleep (1); // the pace of an audio device, roughly: the disk, not the FIFO, runs out
+    }
+
+    ASSERT_TRUE (recorder.hasFailed()) << "the stream never noticed the full disk";
+    EXPECT_EQ (failures.load(), 1) << "said once";
+    recorder.close();
+    EXPECT_EQ (recorder.getResult().getErrorMessage(), "writing failed (is the disk full?)");
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr) << "the file is a WAV file";
+    EXPECT_GT (reader->lengthInSamples, 48000 / 2) << "what was written before is kept";
+    // The header's size is that of a stream closed before any block.
+    TempFolder temp;
+    StreamRecorder empty;
+    ASSERT_TRUE (empty.open (temp / "empty.wav", 48000.0, 2).wasOk());
+    empty.close();
+    constexpr int bytesPerFrame = 4;
+    EXPECT_EQ (file.getSize(), (temp / "empty.wav").getSize() + reader->lengthInSamples * bytesPerFrame)
+        << "the header declares exactly the samples the file holds";
 }

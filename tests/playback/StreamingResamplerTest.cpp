@@ -86,4 +86,56 @@ INSTANTIATE_TEST_SUITE_P (
                        ResampleCase { "NearlyEqual", 48048.0, 48000.0, 100000, { 777 } },
                        ResampleCase { "ShorterThanOneChunk", 44100.0, 48000.0, 5, { 65536 } }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// A render of a range starts the pass at the range: from there on its samples must be the whole
+// pass's, which they are only if the interpolator's position and memory are found exactly (one
+// rounding of the position on the way changes samples thousands of outputs later).
+struct StartCase
+{
+    const char* name;
+    double fileRate, outputRate;
+    int length;
+    juce::int64 firstOutput;
+};
+
+class ResamplingFromAStart : public ::testing::TestWithParam<StartCase>
+{};
+
+TEST_P (ResamplingFromAStart, GivesTheWholePassesSamplesFromThere)
+{
+    const auto& row = GetParam();
+    const auto ratio = row.fileRate / row.outputRate;
+    const auto input = noise (row.length, 3);
+    const auto expected = wholePass (input, ratio);
+
+    const auto start = StreamingResampler::startFor (row.firstOutput, ratio);
+    StreamingResampler resampler (1, ratio, 4096, start);
+    Wave wave (1);
+
+    for (auto done = start.firstInput; done < row.length;)
+    {
+        const auto count = (int) std::min ((juce::int64) 4096, row.length - done);
+        const float* chunk[] = { input.data() + done };
+        ASSERT_TRUE (resampler.push (chunk, count, wave));
+        done += count;
+    }
+
+    ASSERT_TRUE (resampler.finish (wave));
+    ASSERT_EQ (row.firstOutput + wave.getNumSamples(), (juce::int64) expected.size());
+
+    for (int i = 0; i < wave.getNumSamples(); ++i)
+        ASSERT_EQ (wave.asBuffer().getSample (0, i), expected[(size_t) (row.firstOutput + i)]) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Starts, ResamplingFromAStart,
+                          ::testing::Values (StartCase { "EqualRatesAtTheStart", 44100.0, 44100.0, 20000, 0 },
+                                             StartCase { "EqualRatesWithinTheDelay", 44100.0, 44100.0, 20000, 1 },
+                                             StartCase { "EqualRatesFarIn", 48000.0, 48000.0, 200000, 123457 },
+                                             StartCase { "UpWithinTheMemory", 44100.0, 48000.0, 20000, 3 },
+                                             StartCase { "UpFarIn", 44100.0, 48000.0, 400000, 398765 },
+                                             StartCase { "DownFarIn", 48000.0, 44100.0, 400000, 300001 },
+                                             StartCase { "ThreeToOne", 96000.0, 32000.0, 100001, 20000 },
+                                             StartCase { "FarUp", 8000.0, 196000.0, 20000, 400000 },
+                                             StartCase { "NearlyEqual", 48048.0, 48000.0, 300000, 299000 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

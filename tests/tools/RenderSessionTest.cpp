@@ -147,7 +147,16 @@ INSTANTIATE_TEST_SUITE_P (
         SessionErrorCase { "UnknownLoopListsTheOthers", lesson, { "--loop", "riff" }, "(it has 'Riff', 'Last bar')" },
         SessionErrorCase { "MissingSession", nullptr, {}, "lesson.velmar: the file is not there" },
         SessionErrorCase { "DamagedSession", "{ \"velmar\": \"session\", \"speed\": ", {}, "--session: " },
-        SessionErrorCase { "NotASession", "<xml/>", {}, "it is not a session file" }),
+        SessionErrorCase { "NotASession", "<xml/>", {}, "it is not a session file" },
+        // Shorter than a sample: it rendered the rest of the file, or nothing, with exit 0.
+        SessionErrorCase { "RangeShorterThanASample",
+                           R"({ "velmar": "session", "range": { "start": 1, "end": 1.000001 } })",
+                           {},
+                           "--session: its play range: the range 1.000000 to 1.000001 s holds no sample at 44100 Hz" },
+        SessionErrorCase { "LoopShorterThanASample",
+                           R"({ "velmar": "session", "loops": [ { "name": "Tick", "start": 1, "end": 1.000001 } ] })",
+                           { "--loop", "Tick" },
+                           "--loop: 'Tick': the range 1.000000 to 1.000001 s holds no sample" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (RenderSessionTest, LoopWithoutASessionIsRefused)

@@ -330,6 +330,62 @@ TEST_F (RenderToolTest, RefusesToWriteOverItsInput)
 }
 
 //==============================================================================
+// Output names at the edges of what a file system takes and a shell passes.
+struct OutputNameCase
+{
+    const char* name;
+    int nameBytes;       // of the output's name, extension included
+    const char* leading; // what the name begins with
+    bool afterDashDash;  // given after "--"
+};
+
+class OutputNames : public RenderToolTest, public ::testing::WithParamInterface<OutputNameCase>
+{};
+
+TEST_P (OutputNames, AreWrittenAsGiven)
+{
+    const auto& row = GetParam();
+    const juce::String extension (".wav");
+    const auto stemBytes = row.nameBytes - (int) extension.length() - (int) std::strlen (row.leading);
+    const auto target = folder.get().getChildFile (row.leading + juce::String::repeatedString ("n", stemBytes)
+                                                   + extension);
+
+    juce::StringArray arguments { "--end", "4410", stereo.getFullPathName() };
+
+    if (row.afterDashDash)
+        arguments.add ("--");
+
+    // A relative name, so that a leading dash is what the program sees first.
+    arguments.add (target.getFileName());
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    folder.get().setAsCurrentWorkingDirectory();
+    const auto run = runRender (arguments);
+    previous.setAsCurrentWorkingDirectory();
+
+    EXPECT_EQ (run.exitCode, 0) << run.text;
+    EXPECT_TRUE (target.existsAsFile());
+}
+
+// 241 to 255 bytes were refused ("no permission...") when the hidden temporary beside the target
+// outgrew the 255 bytes a name may have; a name starting with a dash was taken as an option even
+// after "--".
+INSTANTIATE_TEST_SUITE_P (Edges, OutputNames,
+                          ::testing::Values (OutputNameCase { "Name241Bytes", 241, "", false },
+                                             OutputNameCase { "Name255Bytes", 255, "", false },
+                                             OutputNameCase { "DashAfterDashDash", 20, "-take", true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (RenderToolTest, ANameThatIsNotUtf8IsRefusedWithTheReason)
+{
+    // "take\xe9.wav" in Latin-1: the byte before ".wav" begins a UTF-8 sequence that is cut short.
+    const auto command = "exec '" + juce::String (VELMAR_RENDER_PATH) + "' '" + stereo.getFullPathName()
+                         + "' \"$(printf '" + folder.get().getFullPathName() + "/take\\351.wav')\"";
+    const auto run = ProcessRun::run ({ "sh", "-c", command });
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.text.contains ("argument 2 is not UTF-8 text")) << run.text;
+}
+
 namespace
 {
 // --part on three tones: hard left, centre and hard right, each at its own frequency.

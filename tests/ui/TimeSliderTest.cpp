@@ -90,6 +90,42 @@ INSTANTIATE_TEST_SUITE_P (Table, SpeedTextEntry,
                                              TypedCase { "-25", -12.0, "25.000%" }, TypedCase { "800", 24.0, "400.000%" },
                                              TypedCase { "-400", -24.0, "-100.000%" }));
 
+struct TempoCase
+{
+    const char* name;
+    std::optional<double> songTempo;
+    const char* typed;
+    double percent; // the speed the slider shows afterwards, forwards
+};
+
+class SpeedTempoEntry : public ::testing::TestWithParam<TempoCase>
+{};
+
+// A tempo typed into the box plays the song at it; without the song's tempo nothing changes.
+TEST_P (SpeedTempoEntry, SetsTheSpeedThatPlaysTheSongAtIt)
+{
+    TimeSlider slider { speedSliderScale() };
+    configureLinear (slider, "%");
+    slider.setValue (forwardsValue (150.0));
+    slider.setSongTempo (GetParam().songTempo);
+
+    typeInto (slider, GetParam().typed);
+
+    // The scale's logarithm and back lose a few 1e-9 of a percent at 400 %; the box shows 0.001 %,
+    // and a tempo read against the wrong song's tempo misses by whole percents.
+    EXPECT_NEAR (slider.percentForValue (slider.getValue()), GetParam().percent, 1.0e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SpeedTempoEntry,
+                          ::testing::Values (TempoCase { "slower", 112.0, "90 bpm", 90.0 / 112.0 * 100.0 },
+                                             TempoCase { "faster_in_capitals", 112.0, "224 BPM", 200.0 },
+                                             TempoCase { "no_space", 120.0, "60bpm", 50.0 },
+                                             TempoCase { "below_the_slowest", 120.0, "10 bpm", 25.0 },
+                                             TempoCase { "above_the_fastest", 60.0, "600 bpm", 400.0 },
+                                             TempoCase { "no_song_tempo", std::nullopt, "90 bpm", 150.0 },
+                                             TempoCase { "no_number", 120.0, "bpm", 150.0 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 struct SnapCase
 {
     double attempted;

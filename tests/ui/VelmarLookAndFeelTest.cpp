@@ -132,7 +132,7 @@ TEST (VelmarLookAndFeel, LabelsUnderTheTicksComeFromTheSlidersLabelSet)
     {
         EXPECT_GT ((*row)[0].pixels, 10);
         EXPECT_GT ((*row)[1].pixels, 10);
-        EXPECT_EQ ((*row)[2].pixels, 0); // the middle tick has no label
+        EXPECT_GT ((*row)[2].pixels, 10); // "100" and "0": no value box lies under this slider's middle
         EXPECT_GT ((*row)[3].pixels, 10);
         EXPECT_GT ((*row)[4].pixels, 10);
     }
@@ -146,10 +146,10 @@ TEST (VelmarLookAndFeel, LabelsUnderTheTicksComeFromTheSlidersLabelSet)
     EXPECT_EQ (labelInk (7)[0].width, semitones[0].width);
 }
 
-// The main window's sliders carry a value box under the middle of the track. In a narrow window
-// it reaches the numbers of the ticks beside the middle, which are then left out rather than
-// drawn under the value; the numbers at the ends stay.
-TEST (VelmarLookAndFeel, NumbersThatWouldRunIntoTheValueBoxAreLeftOut)
+// The main window's sliders carry a value box under the middle of the track. The middle number,
+// and in a narrow window the numbers beside it, would run into it: they are written beside the
+// top of their ticks instead; the numbers at the ends stay under theirs.
+TEST (VelmarLookAndFeel, NumbersThatWouldRunIntoTheValueBoxMoveOverTheGroove)
 {
     for (int width : { 1000, 200 })
     {
@@ -157,7 +157,7 @@ TEST (VelmarLookAndFeel, NumbersThatWouldRunIntoTheValueBoxAreLeftOut)
         looked.lookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colours::black);
         looked.lookAndFeel.setColour (juce::Slider::trackColourId, juce::Colours::black);
         looked.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 16);
-        looked.slider.setValue (0.0);
+        looked.slider.setValue (-12.0); // the thumb at a quarter, clear of the middle and the ends
 
         // The slider's own drawing, without the value box that lies over it.
         juce::Image image (juce::Image::ARGB, width, 43, true);
@@ -173,6 +173,12 @@ TEST (VelmarLookAndFeel, NumbersThatWouldRunIntoTheValueBoxAreLeftOut)
         EXPECT_EQ (PixelProbe::countPixels (image, box, lit), 0) << "width " << width;
         EXPECT_GT (PixelProbe::countPixels (image, { 0, box.getY(), 40, box.getHeight() }, lit), 10) << "width " << width;
         EXPECT_GT (PixelProbe::countPixels (image, { width - 40, box.getY(), 40, box.getHeight() }, lit), 10)
+            << "width " << width;
+
+        // The middle number, right of the middle tick's top, above the groove.
+        const auto middle = width / 2;
+        // Rows above the centre line (at half the height over the box), which is drawn lit.
+        EXPECT_GT (PixelProbe::countPixels (image, { middle + 2, 0, 30, box.getY() / 2 - 2 }, lit), 10)
             << "width " << width;
     }
 }

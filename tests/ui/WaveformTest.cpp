@@ -46,11 +46,13 @@ struct BuiltOverview
                             int numSamples = waveSamples, const juce::String& name = {})
     {
         waveform.setSize (overviewWidth, height);
-        waveform.buildOverview (makeWave (numChannels, numSamples, level), name);
+        waveform.buildOverview (wave = makeWave (numChannels, numSamples, level), name);
     }
 
     juce::Image paint() { return PixelProbe::paint (waveform, juce::Colours::white); }
 
+    // Before the overview, which reads it at fine zooms, so that it goes after it.
+    juce::AudioBuffer<float> wave;
     Waveform waveform;
 };
 
@@ -335,7 +337,8 @@ TEST (Waveform, EveryBuildReplacesThePeaksAndKeepsTheMarkers)
     waveform.setStartMarker (1000);
 
     waveform.setSize (300, overviewHeight);
-    waveform.buildOverview (makeWave (1, 8000, halfScale, 300), "b.wav");
+    overview.wave = makeWave (1, 8000, halfScale, 300);
+    waveform.buildOverview (overview.wave, "b.wav");
 
     ASSERT_EQ (waveform.getPeaks().size(), 1u);
     EXPECT_EQ (waveform.getPeaks()[0].values.size(), 300u);
@@ -389,9 +392,10 @@ TEST (Waveform, NarrowOverviewBuildsWithoutOutline)
 {
     for (auto width : { 0, 1 })
     {
+        const auto wave = makeWave (2, 64, halfScale, 1);
         Waveform waveform;
         waveform.setSize (width, overviewHeight);
-        waveform.buildOverview (makeWave (2, 64, halfScale, 1), "x");
+        waveform.buildOverview (wave, "x");
 
         ASSERT_EQ (waveform.getPeaks().size(), 2u);
         EXPECT_EQ (waveform.getPeaks()[0].values.size(), (size_t) width);
@@ -447,3 +451,56 @@ TEST (Waveform, HandsPressesAndDragsToTheParentUnchanged)
     EXPECT_EQ (parent.dragged[0].event, &event);
 }
 } // namespace
+
+// A zoomed view turns over like a page when the needle leaves it, so that the needle stays in
+// sight while playing; the whole view never moves.
+TEST (Waveform, AZoomedViewFollowsTheNeedleOutOfIt)
+{
+    BuiltOverview overview (1, overviewHeight, halfScale, 40000);
+    auto& waveform = overview.waveform;
+    juce::int64 playing = 100;
+    waveform.setPositionSource ([&playing]() -> std::optional<juce::int64> { return playing; });
+
+    waveform.showSamples (0, 4000);
+    playing = 4500;
+    waveform.timerCallback();
+    EXPECT_TRUE (waveform.getView().contains (4500.0));
+    EXPECT_DOUBLE_EQ (waveform.getView().getVisibleSamples(), 4000.0) << "following never zooms";
+    EXPECT_LT (waveform.getView().pixelFor (4500.0), overviewWidth / 4) << "the needle near the left edge";
+    EXPECT_EQ (waveform.getNeedle().getPosition(), (int) waveform.getView().pixelFor (4500.0));
+
+    const auto first = waveform.getView().getFirstSample();
+    playing = 4600;
+    waveform.timerCallback();
+    EXPECT_EQ (waveform.getView().getFirstSample(), first) << "inside the view the view stays";
+
+    waveform.showWhole();
+    playing = 39000;
+    waveform.timerCallback();
+    EXPECT_FALSE (waveform.getView().isZoomed());
+}
+
+// The ruler: a bar's number at its first beat, ticks at the other beats, the caption below it.
+TEST (Waveform, TheRulerShowsBarNumbersAndBeatTicks)
+{
+    BuiltOverview overview (1, overviewHeight, halfScale, waveSamples, "song.wav");
+    auto& waveform = overview.waveform;
+    const auto isLight = [] (juce::Colour c) { return c.getBrightness() > 0.9f; };
+
+    const auto before = overview.paint();
+    EXPECT_GT (PixelProbe::countPixels (before, { 0, 0, 400, 4 }, isLight), 300) << "no ruler yet";
+
+    // A bar every 400 samples (40 pixels) of four beats.
+    std::vector<Waveform::GridMark> marks;
+
+    for (juce::int64 beat = 0; beat < 40; ++beat)
+        marks.push_back ({ 100 * beat, beat % 4 == 0 ? (int) beat / 4 + 1 : 0 });
+
+    waveform.setGrid (marks);
+    const auto image = overview.paint();
+    EXPECT_EQ (PixelProbe::countPixels (image, { 0, 0, 400, 1 }, isLight), 10) << "ten bar lines through the top row";
+    EXPECT_TRUE (isLight (image.getPixelAt (40, 2))) << "bar 2 at 400 samples";
+    EXPECT_FALSE (isLight (image.getPixelAt (50, 2))) << "a beat's tick stays in the ruler's lower half";
+    EXPECT_NE (image.getPixelAt (50, Waveform::rulerHeight - 2), image.getPixelAt (55, Waveform::rulerHeight - 2));
+    EXPECT_GT (PixelProbe::countPixels (image, { 42, 0, 10, Waveform::rulerHeight }, isLight), 4) << "its number";
+}
