@@ -303,6 +303,7 @@ void ConfigurationPanel::captureInto (SoundSettings& sound) const
     {
         sound.pitch[c] = configs[c].pitch;
         sound.formant[c] = configs[c].formant;
+        sound.part[c] = partRow.get ((int) c);
     }
 
     sound.selectedConfiguration = selected;
@@ -321,6 +322,8 @@ void ConfigurationPanel::showFrom (const SoundSettings& sound)
     mix = sound.mix;
     mixSlider.setValue (mix, juce::dontSendNotification);
     naturaliseButton.setToggleState (sound.naturalise, juce::dontSendNotification);
+    partRow.showFrom (sound.part);
+    partRow.select (selected);
     showSelected();
 }
 

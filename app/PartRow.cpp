@@ -144,6 +144,12 @@ void PartRow::set (int c, const PartSettings& newSettings)
                                           [this, c] (const PartSettings& v) { set (c, v); });
 }
 
+void PartRow::showFrom (const std::array<PartSettings, 2>& restored)
+{
+    settings = restored;
+    show();
+}
+
 void PartRow::edited (PartSettings changed)
 {
     // A typed value or a turn of the wheel is a step of its own; a drag began its step.

@@ -31,6 +31,9 @@ public:
     void select (int configuration);
     const PartSettings& get (int configuration) const noexcept { return settings[(size_t) configuration]; }
     void set (int configuration, const PartSettings& newSettings);
+    // A restored session's settings, shown only: the player is told by whoever restores it, and
+    // a restore is no step of undo.
+    void showFrom (const std::array<PartSettings, 2>& restored);
 
     // Changes of the selected configuration, as the commands ask for them.
     void choosePart (int choice);

@@ -121,6 +121,7 @@ void applyParameters (const RenderOptions& options, Player& player)
     player.setFormant (1, options.formantB);
     player.setMix (options.mix);
     player.setPart (0, options.partA);
+    player.setPart (1, options.partB);
 }
 
 // The render's progress. A wave whose length the file only estimates is streamed to its end, so

@@ -137,6 +137,8 @@ juce::Result readSession (const juce::StringArray& arguments, RenderOptions& opt
     options.pitchB = (float) sound.pitch[1];
     options.formantB = (float) sound.formant[1];
     options.mix = (float) sound.mix;
+    options.partA = sound.part[0];
+    options.partB = sound.part[1];
     options.session = std::move (reading);
     return juce::Result::ok();
 }
@@ -388,8 +390,9 @@ juce::String renderUsage()
              "                   at HIGH, in Hz (e.g. 0-300 for the bass, 120-9000 for a voice)\n"
              "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
              "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
-             "  --session FILE   take speed, pitches, formants, mix and play range from a session file\n"
-             "                   (.velmar, as Velmar exports it); the options above change what they name\n"
+             "  --session FILE   take speed, pitches, formants, parts, mix and play range from a session\n"
+             "                   file (.velmar, as Velmar exports it); the options above change what\n"
+             "                   they name (--part and its options configuration A's)\n"
              "  --loop NAME      with --session: render the session's loop of that name\n"
              "  --rate HZ        output rate "
            + rates

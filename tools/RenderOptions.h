@@ -18,6 +18,7 @@ struct RenderOptions
     float pitchB = 0.0f, formantB = 0.0f;
     float mix = 0.0f;
     PartSettings partA; // --part, --part-width, --part-amount, --band, --focus: configuration A's
+    PartSettings partB; // from a session only
 
     std::optional<juce::int64> start, end; // play range in samples of the resampled wave
     std::optional<int> rate;               // output rate; the file's own when absent

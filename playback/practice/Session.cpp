@@ -94,7 +94,7 @@ std::optional<TimeSpan> spanInside (TimeSpan span, double length)
 
 bool SoundSettings::operator== (const SoundSettings& other) const noexcept
 {
-    return speedPercent == other.speedPercent && pitch == other.pitch && formant == other.formant
+    return speedPercent == other.speedPercent && pitch == other.pitch && formant == other.formant && part == other.part
            && selectedConfiguration == other.selectedConfiguration && mix == other.mix && naturalise == other.naturalise
            && loop == other.loop && range == other.range;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PartSettings.h"
 #include "TrainerSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -45,8 +46,9 @@ struct SoundSettings
     double speedPercent = 100.0;      // of the original; negative plays backwards
     std::array<double, 2> pitch {};   // semitones, configuration A then B
     std::array<double, 2> formant {}; // semitones
-    int selectedConfiguration = 0;    // 0 = A, 1 = B
-    double mix = 0.0;                 // 0 = only A, 1 = only B
+    std::array<PartSettings, 2> part {};
+    int selectedConfiguration = 0; // 0 = A, 1 = B
+    double mix = 0.0;              // 0 = only A, 1 = only B
     bool naturalise = false;
     bool loop = true;
     std::optional<TimeSpan> range; // the play range; none = the whole file

@@ -2,6 +2,7 @@
 
 #include "FileReplacement.h"
 #include "JsonReader.h"
+#include "PartSessionKeys.h"
 #include "SpeedScale.h"
 #include "Velmar.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -79,12 +81,16 @@ juce::String flag (bool value)
 }
 
 // { "a": 1, "b": 2 } on one line.
-juce::String inlineObject (std::initializer_list<std::pair<const char*, juce::String>> members)
+juce::String inlineObject (std::initializer_list<std::pair<const char*, juce::String>> members,
+                           const std::vector<std::pair<const char*, juce::var>>& more = {})
 {
     juce::StringArray parts;
 
     for (auto& [key, value] : members)
         parts.add (quoted (key) + ": " + value);
+
+    for (auto& [key, value] : more)
+        parts.add (quoted (key) + ": " + (value.isString() ? quoted (value.toString()) : number (value, valueDecimals)));
 
     return "{ " + parts.joinIntoString (", ") + " }";
 }
@@ -278,6 +284,7 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
                        sound.pitch[(size_t) c]);
         shifts.number ("formant", "the formant of " + name, VelmarLimits::lowestSemitones,
                        VelmarLimits::highestSemitones, sound.formant[(size_t) c]);
+        PartSessionKeys::read (*configuration, name, sound.part[(size_t) c], leftOut);
     }
 
     fields.take<int> (
@@ -417,7 +424,8 @@ juce::String toText (const Session& session)
     for (size_t c = 0; c < 2; ++c)
         members.add (quoted (configurationNames[c]) + ": "
                      + inlineObject ({ { "pitch", number (sound.pitch[c], valueDecimals) },
-                                       { "formant", number (sound.formant[c], valueDecimals) } }));
+                                       { "formant", number (sound.formant[c], valueDecimals) } },
+                                     PartSessionKeys::members (sound.part[c])));
 
     members.add (quoted ("selected") + ": " + quoted (configurationNames[sound.selectedConfiguration == 1 ? 1 : 0]));
     members.add (quoted ("mix") + ": " + number (sound.mix, valueDecimals));

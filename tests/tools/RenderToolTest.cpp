@@ -393,7 +393,8 @@ struct PartCase
 {
     const char* name;
     std::vector<const char*> arguments;
-    std::array<bool, 3> kept; // left, centre, right
+    std::array<bool, 3> kept;      // left, centre, right
+    const char* session = nullptr; // written to {folder}/part.velmar
 };
 
 class PartRenders : public RenderToolTest, public ::testing::WithParamInterface<PartCase>
@@ -414,9 +415,13 @@ TEST_P (PartRenders, KeepOnlyThePartAsked)
     const auto input = TestWaves::toBuffer (mix, 2);
     ASSERT_TRUE (WavFiles::write (stereo, input, fileRate));
 
+    if (row.session != nullptr)
+    {
+        ASSERT_TRUE ((folder / "part.velmar").replaceWithText (row.session));
+    }
+
     auto arguments = withPaths ({ "{in}", "{out}", "--float" });
-    for (const auto* argument : row.arguments)
-        arguments.add (argument);
+    arguments.addArray (withPaths (row.arguments));
     const auto run = runRender (arguments);
     ASSERT_EQ (run.exitCode, 0) << run.text;
     const auto rendered = WavFiles::read (output);
@@ -450,7 +455,15 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (PartCase { "Sides", { "--part", "sides" }, { true, false, true } },
                        PartCase { "Centre", { "--part", "centre" }, { false, true, false } },
                        PartCase { "Left", { "--part", "-1", "--part-width", "0.3" }, { true, false, false } },
-                       PartCase { "SidesAboveTheBand", { "--part", "sides", "--band", "700-9000" }, { true, true, true } }),
+                       PartCase { "SidesAboveTheBand", { "--part", "sides", "--band", "700-9000" }, { true, true, true } },
+                       PartCase { "SidesFromASession",
+                                  { "--session", "{folder}/part.velmar" },
+                                  { true, false, true },
+                                  R"({ "velmar": "session", "A": { "part": "sides", "part-width": 0.25 } })" },
+                       PartCase { "SessionPositionWithTheBandOfTheOption",
+                                  { "--session", "{folder}/part.velmar", "--band", "0-9000" },
+                                  { false, false, true },
+                                  R"({ "velmar": "session", "A": { "part": 1, "part-width": 0.3, "band": "0-500" } })" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (RenderToolTest, APartOfAOneChannelFileWarnsAndRendersTheWhole)

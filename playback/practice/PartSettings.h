@@ -26,6 +26,8 @@ struct PartSettings
     static PartSettings noVoice();
     static PartSettings voiceOnly();
     static PartSettings leftGuitar();
+    // Keeps only what sits at `position` (-1 ... 1), with the default width.
+    static PartSettings atPosition (float position);
     static constexpr float voiceLow = 120.0f, voiceHigh = 9000.0f;
     static constexpr float bassHigh = 300.0f;
     static constexpr float guitarLow = 80.0f, guitarHigh = 5000.0f;

@@ -21,9 +21,14 @@ PartSettings PartSettings::voiceOnly()
 PartSettings PartSettings::leftGuitar()
 {
     // Where a guitar is usually panned in a mix: well to the left, not hard left.
+    return atPosition (-0.6f);
+}
+
+PartSettings PartSettings::atPosition (float position)
+{
     PartSettings settings;
     settings.part = PartChoice::position;
-    settings.position = -0.6f;
+    settings.position = position;
     return settings;
 }
 
@@ -74,9 +79,7 @@ std::optional<PartSettings> PartSettings::parsePart (const juce::String& text)
     if (! position || *position < -1.0f || *position > 1.0f)
         return {};
 
-    settings.part = PartChoice::position;
-    settings.position = (float) *position;
-    return settings;
+    return atPosition ((float) *position);
 }
 
 juce::String PartSettings::partText() const
