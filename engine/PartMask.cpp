@@ -55,66 +55,152 @@ PartWindow windowFor (const VelmarPart& part) noexcept
              part.part != PartChoice::sides };
 }
 
-// 1 at the window's centre, falling smoothly ((1 - y^2)^2) to 0 at its edges. A window that
-// removes is flat over its inner half (y runs over the outer half only), so that a source whose
-// bins other sources pull a little off its place still goes whole; a window that keeps is the
-// plain bell, so that what sits near it stays out (measured on a four-source song: the flat top
-// takes the centre voice 2.6 dB further down and costs "centre" 0.09 of the oracle's SIR gain).
-float windowWeight (const PartWindow& window, float balance) noexcept
+// The window's weight is 1 at its centre, falling smoothly ((1 - y^2)^2) to 0 at its edges. A
+// window that removes is flat over its inner half (y runs over the outer half only), so that a
+// source whose bins other sources pull a little off its place still goes whole; a window that
+// keeps is the plain bell, so that what sits near it stays out (measured on a four-source song:
+// the flat top takes the centre voice 2.6 dB further down and costs "centre" 0.09 of the
+// oracle's SIR gain). gainsFromStatistics works it out for each bin.
+
+// The per-bin loops are written without branches over contiguous arrays so that the compiler
+// vectorises them; on x86-64 each is also built for AVX2 and chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+#define VELMAR_PART_LOOP __attribute__ ((target_clones ("avx2", "default")))
+#else
+#define VELMAR_PART_LOOP
+#endif
+
+// One channel pair's analysis as the estimate reads it, bin by bin.
+struct PairSpectra
 {
-    const float distance = balance - window.centre;
-    const float x = std::min (1.0f, std::abs (distance) * (distance < 0.0f ? window.inverseBelow : window.inverseAbove));
-    const float y = window.keepInside ? x : std::max (0.0f, 2.0f * x - 1.0f);
-    const float inside = 1.0f - y * y;
-    return inside * inside;
+    const float* left;
+    const float* right;
+    const float* phasorLeft;
+    const float* phasorRight;
+    int imag; // imaginary parts' offset in the phasors
+};
+
+// This analysis's energies of both channels and their cross term Re (L conj R) =
+// |L| |R| cos (phase difference), for bins [from, to), stored one place further on (index k + 1).
+VELMAR_PART_LOOP void energiesNow (const PairSpectra& pair, int from, int to, float* __restrict energyLeft,
+                                   float* __restrict energyRight, float* __restrict cross) noexcept
+{
+    const float* __restrict left = pair.left;
+    const float* __restrict right = pair.right;
+    const float* __restrict realLeft = pair.phasorLeft;
+    const float* __restrict realRight = pair.phasorRight;
+    const float* __restrict imagLeft = pair.phasorLeft + pair.imag;
+    const float* __restrict imagRight = pair.phasorRight + pair.imag;
+
+    for (int k = from; k < to; ++k)
+    {
+        energyLeft[k + 1] = left[k] * left[k];
+        energyRight[k + 1] = right[k] * right[k];
+        cross[k + 1] = left[k] * right[k] * (realLeft[k] * realRight[k] + imagLeft[k] * imagRight[k]);
+    }
+}
+
+// The running statistics and the gain of bins [first, end), from this analysis's energies
+// (index k + 1, a bin of room either side).
+struct GainRun
+{
+    const float* nowLeft;
+    const float* nowRight;
+    const float* nowCross;
+    float* energyLeft;
+    float* energyRight;
+    float* cross;
+    float* gain;
+};
+
+VELMAR_PART_LOOP void gainsFromStatistics (const GainRun& run, const PartWindow& window, float amount, int first,
+                                           int end) noexcept
+{
+    const float* __restrict nowLeft = run.nowLeft;
+    const float* __restrict nowRight = run.nowRight;
+    const float* __restrict nowCross = run.nowCross;
+    float* __restrict energyLeft = run.energyLeft;
+    float* __restrict energyRight = run.energyRight;
+    float* __restrict cross = run.cross;
+    float* __restrict gain = run.gain;
+    // windowWeight's y, as one expression for both kinds of window: x itself, or 2x - 1 (at 0
+    // or above) for the flat-topped window that removes.
+    const float yScale = window.keepInside ? 1.0f : 2.0f, yOffset = window.keepInside ? 0.0f : 1.0f;
+    // 1 - inWindow where the window keeps, inWindow where it removes.
+    const float removedBase = window.keepInside ? 1.0f : 0.0f, removedSign = window.keepInside ? -1.0f : 1.0f;
+
+    for (int k = first; k < end; ++k)
+    {
+        const float smoothedLeft = 0.25f * (nowLeft[k] + nowLeft[k + 2]) + 0.5f * nowLeft[k + 1];
+        const float smoothedRight = 0.25f * (nowRight[k] + nowRight[k + 2]) + 0.5f * nowRight[k + 1];
+        const float smoothedCross = 0.25f * (nowCross[k] + nowCross[k + 2]) + 0.5f * nowCross[k + 1];
+        const float l = energyLeft[k] + newStatisticsShare * (smoothedLeft - energyLeft[k]);
+        const float r = energyRight[k] + newStatisticsShare * (smoothedRight - energyRight[k]);
+        const float c = cross[k] + newStatisticsShare * (smoothedCross - cross[k]);
+        energyLeft[k] = l;
+        energyRight[k] = r;
+        cross[k] = c;
+
+        const float inverseTotal = 1.0f / (r + l + balanceFloor);
+        const float balance = (r - l) * inverseTotal;
+        // The cosine of the channels' phase difference, weighted by energy; where one channel is
+        // (nearly) silent it says nothing, and the balance alone places the bin at that side.
+        const float agreement = 2.0f * c * inverseTotal;
+        const float placed = std::min (1.0f, std::max (0.0f, (agreement + std::abs (balance)) / inPhaseCosine));
+
+        const float distance = balance - window.centre;
+        const float inverseHalfWidth = distance < 0.0f ? window.inverseBelow : window.inverseAbove;
+        const float x = std::min (1.0f, std::abs (distance) * inverseHalfWidth);
+        const float y = std::max (0.0f, yScale * x - yOffset);
+        const float inside = 1.0f - y * y;
+        const float inWindow = placed * inside * inside;
+        gain[k] = 1.0f - amount * (removedBase + removedSign * inWindow);
+    }
 }
 
 // Each bin's energies over three bins (1/4, 1/2, 1/4; the edges repeat), moved into the band's
 // running statistics; from them, each bin's gain for the part: 1 outside the band, 1 - amount
-// where it is removed.
-void measureGains (EngineState& s, const BandLayout& band, float* gain) noexcept
+// where it is removed. Returns the band's bins [first, end) in which the part acts.
+std::pair<int, int> measureGains (EngineState& s, const BandLayout& band, float* gain) noexcept
 {
     const int numBins = band.numBins;
-    const PartWindow window = windowFor (s.part);
-    const float amount = s.part.amount;
-    const float* left = (*band.magnitudes)[0].get();
-    const float* right = (*band.magnitudes)[1].get();
-    const float* phasorLeft = (*band.phasors)[0].get();
-    const float* phasorRight = (*band.phasors)[1].get();
-    const int imag = band.phasorImag;
-    float* energyLeft = band.partStatistics;
-    float* energyRight = energyLeft + band.statisticsStride;
-    float* cross = energyRight + band.statisticsStride;
-
     const int first = std::clamp ((int) std::ceil (s.part.bandLowHz / band.binHz), 0, numBins);
     const int end = std::clamp ((int) std::floor (s.part.bandHighHz / band.binHz) + 1, first, numBins);
     std::fill (gain, gain + first, 1.0f);
     std::fill (gain + end, gain + numBins, 1.0f);
 
-    // The cross term Re (L conj R) = |L| |R| cos (phase difference), per bin.
-    const auto crossAt = [&] (int k)
-    { return left[k] * right[k] * (phasorLeft[k] * phasorRight[k] + phasorLeft[imag + k] * phasorRight[imag + k]); };
-    const auto smoothed = [&] (const auto& valueAt, int k)
-    { return 0.25f * (valueAt (std::max (k - 1, 0)) + valueAt (std::min (k + 1, numBins - 1))) + 0.5f * valueAt (k); };
-    const auto leftAt = [&] (int k) { return left[k] * left[k]; };
-    const auto rightAt = [&] (int k) { return right[k] * right[k]; };
+    if (first == end)
+        return { first, end };
 
-    for (int k = first; k < end; ++k)
+    const PairSpectra pair { (*band.magnitudes)[0].get(), (*band.magnitudes)[1].get(), (*band.phasors)[0].get(),
+                             (*band.phasors)[1].get(), band.phasorImag };
+    const int stride = numBins + 2;
+    float* nowLeft = s.partEnergiesNow.get();
+    float* nowRight = nowLeft + stride;
+    float* nowCross = nowRight + stride;
+    energiesNow (pair, std::max (first - 1, 0), std::min (end + 1, numBins), nowLeft, nowRight, nowCross);
+
+    // At the spectrum's edges the edge bin stands in for its missing neighbour.
+    for (float* now : { nowLeft, nowRight, nowCross })
     {
-        energyLeft[k] += newStatisticsShare * (smoothed (leftAt, k) - energyLeft[k]);
-        energyRight[k] += newStatisticsShare * (smoothed (rightAt, k) - energyRight[k]);
-        cross[k] += newStatisticsShare * (smoothed (crossAt, k) - cross[k]);
-
-        const float total = energyRight[k] + energyLeft[k] + balanceFloor;
-        const float balance = (energyRight[k] - energyLeft[k]) / total;
-        // The cosine of the channels' phase difference, weighted by energy; where one channel is
-        // (nearly) silent it says nothing, and the balance alone places the bin at that side.
-        const float agreement = 2.0f * cross[k] / total;
-        const float placed = std::clamp ((agreement + std::abs (balance)) / inPhaseCosine, 0.0f, 1.0f);
-        const float inWindow = placed * windowWeight (window, balance);
-        const float removed = window.keepInside ? 1.0f - inWindow : inWindow;
-        gain[k] = 1.0f - amount * removed;
+        now[0] = now[1];
+        now[numBins + 1] = now[numBins];
     }
+
+    float* energyLeft = band.partStatistics;
+    float* energyRight = energyLeft + band.statisticsStride;
+    float* cross = energyRight + band.statisticsStride;
+    gainsFromStatistics ({ nowLeft, nowRight, nowCross, energyLeft, energyRight, cross, gain }, windowFor (s.part),
+                         s.part.amount, first, end);
+    return { first, end };
+}
+
+// Each magnitude of bins [from, to) times its gains, never below the masked floor.
+VELMAR_PART_LOOP void applyGains (float* __restrict magnitudes, const float* __restrict gain,
+                                  const float* __restrict focusGain, int from, int to) noexcept
+{
+    for (int k = from; k < to; ++k)
+        magnitudes[k] = std::max (maskedMagnitudeFloor, magnitudes[k] * gain[k] * focusGain[k]);
 }
 
 // Two-pole (12 dB per octave) Butterworth magnitudes: a gentle cut that leaves the band's
@@ -183,19 +269,18 @@ void maskPart (EngineState& s, const BandLayout& band) noexcept
 
     const int numBins = band.numBins;
     float* gain = s.partGain.get();
-    if (partOn)
-        measureGains (s, band, gain);
-    else
+    // Where the focus is off, bins outside the part's band keep their magnitudes as they are
+    // (gain 1, and the analysis never leaves one below the floor): only the band is masked.
+    auto [from, to] = partOn ? measureGains (s, band, gain) : std::pair<int, int> (0, numBins);
+    if (! partOn)
         std::fill (gain, gain + numBins, 1.0f);
+    if (focusIsOn (s))
+        from = 0, to = numBins;
     // The formant envelope is read from the main band's magnitudes before the mask.
     if (partOn && band.magnitudes == &s.fhtMagn)
         for (int ch = 0; ch < s.numChannels; ++ch)
             std::copy_n (s.fhtMagn[ch].get(), numBins, s.partWholeMagnitudes[ch].get());
 
     for (int ch = 0; ch < s.numChannels; ++ch)
-    {
-        float* magnitudes = (*band.magnitudes)[ch].get();
-        for (int k = 0; k < numBins; ++k)
-            magnitudes[k] = std::max (maskedMagnitudeFloor, magnitudes[k] * gain[k] * band.partFocusGain[k]);
-    }
+        applyGains ((*band.magnitudes)[ch].get(), gain, band.partFocusGain, from, to);
 }
