@@ -95,27 +95,21 @@ void read (const juce::var& configuration, const juce::String& name, PartSetting
             part.amount = (float) (*amount / percent);
         return usable;
     });
-    readKey (configuration, bandKey, "the part band of " + name, leftOut,
-             [&] (const juce::var& value)
-             {
-        const auto band = bandIn (value);
-        if (band)
-        {
-            part.bandLow = band->getStart();
-            part.bandHigh = band->getEnd();
-        }
-        return band.has_value();
-    });
-    readKey (configuration, focusKey, "the band focus of " + name, leftOut,
-             [&] (const juce::var& value)
-             {
-        const auto focus = bandIn (value);
-        if (focus)
-        {
-            part.focusLow = focus->getStart();
-            part.focusHigh = focus->getEnd();
-        }
-        return focus.has_value();
-    });
+    const auto readBand = [&] (const char* key, const juce::String& phrase, float& low, float& high)
+    {
+        readKey (configuration, key, phrase + name, leftOut,
+                 [&] (const juce::var& value)
+                 {
+            const auto band = bandIn (value);
+            if (band)
+            {
+                low = band->getStart();
+                high = band->getEnd();
+            }
+            return band.has_value();
+        });
+    };
+    readBand (bandKey, "the part band of ", part.bandLow, part.bandHigh);
+    readBand (focusKey, "the band focus of ", part.focusLow, part.focusHigh);
 }
 } // namespace PartSessionKeys
