@@ -149,11 +149,8 @@ struct EngineState
     Buffer partStatistics;                      // 3 (H + B): left energy, right energy, cross term
     Buffer partFocusGain;                       // H + B: main bins, then bass bins
     Buffer partGain;                            // H: one band's mask at a time
-    // 3 (H + 2): one band's energies and cross term of this analysis, each with a bin of room
-    // either side for the smoothing's edges (PartMask.cpp)
-    Buffer partEnergiesNow;
-    TagBuffer tagDataFeed;  // ringSize
-    TagBuffer tagDataInput; // 2N
+    TagBuffer tagDataFeed;                      // ringSize
+    TagBuffer tagDataInput;                     // 2N
 
     ChannelBuffers outputFeed;          // ringSize
     ChannelBuffers inputFeed;           // ringSize

@@ -76,7 +76,7 @@ bool allocateBuffers (EngineState& s)
               && allocate (s.fhtOutputWindow, n) && allocate (s.fhtEnvTemp, h + 1) && allocate (s.fhtEnergyBank, h)
               && allocate (s.fhtLocks, h) && allocate (s.tagDataFeed, ring) && allocate (s.tagDataInput, 2 * n)
               && allocate (s.partStatistics, 3 * (h + b)) && allocate (s.partFocusGain, h + b)
-              && allocate (s.partGain, h) && allocate (s.partEnergiesNow, 3 * (h + 2));
+              && allocate (s.partGain, h);
 
     for (int ch = 0; ok && ch < s.numChannels; ++ch)
         ok = allocate (s.outputFeed[ch], ring) && allocate (s.inputFeed[ch], ring) && allocate (s.outBuff[ch], 2 * n)

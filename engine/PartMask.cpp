@@ -8,10 +8,13 @@
 // panning at position p a single source gives the energy balance
 // (|R|^2 - |L|^2) / (|R|^2 + |L|^2) = sin (p pi / 2), and channels in phase. A soft window
 // around the chosen place weighs each bin. The energies that the estimate is made of are
-// smoothed across neighbouring bins and from one analysis to the next, weighted by energy, so
-// that a bin whose estimate would waver between two sources follows the stronger one and what
-// remains keeps steady partials instead of flickering bins ("musical noise"). Both channels take
-// the same gain: sources keep their place.
+// smoothed from one analysis to the next, weighted by energy, so that a bin whose estimate would
+// waver between two sources follows the stronger one and what remains keeps steady partials
+// instead of flickering bins ("musical noise"). They are not smoothed across neighbouring bins:
+// on a four-source song that let each side source's bins pull the voice's neighbours off the
+// centre (without it "sides" takes the centre voice 1.7 dB further down, from -12.5 to -14.2 dB,
+// and the guitar beside it loses 0.9 dB instead of 1.1). Both channels take the same gain:
+// sources keep their place.
 namespace
 {
 // Smallest magnitude a masked bin keeps: the unmasked floor (Analysis.cpp), sqrt (1e-30), so the
@@ -70,73 +73,48 @@ PartWindow windowFor (const VelmarPart& part) noexcept
 #define VELMAR_PART_LOOP
 #endif
 
-// One channel pair's analysis as the estimate reads it, bin by bin.
-struct PairSpectra
+// One channel pair's analysis as the estimate reads it, bin by bin, and the band's running
+// statistics and gains.
+struct GainRun
 {
     const float* left;
     const float* right;
     const float* phasorLeft;
     const float* phasorRight;
     int imag; // imaginary parts' offset in the phasors
-};
-
-// This analysis's energies of both channels and their cross term Re (L conj R) =
-// |L| |R| cos (phase difference), for bins [from, to), stored one place further on (index k + 1).
-VELMAR_PART_LOOP void energiesNow (const PairSpectra& pair, int from, int to, float* __restrict energyLeft,
-                                   float* __restrict energyRight, float* __restrict cross) noexcept
-{
-    const float* __restrict left = pair.left;
-    const float* __restrict right = pair.right;
-    const float* __restrict realLeft = pair.phasorLeft;
-    const float* __restrict realRight = pair.phasorRight;
-    const float* __restrict imagLeft = pair.phasorLeft + pair.imag;
-    const float* __restrict imagRight = pair.phasorRight + pair.imag;
-
-    for (int k = from; k < to; ++k)
-    {
-        energyLeft[k + 1] = left[k] * left[k];
-        energyRight[k + 1] = right[k] * right[k];
-        cross[k + 1] = left[k] * right[k] * (realLeft[k] * realRight[k] + imagLeft[k] * imagRight[k]);
-    }
-}
-
-// The running statistics and the gain of bins [first, end), from this analysis's energies
-// (index k + 1, a bin of room either side).
-struct GainRun
-{
-    const float* nowLeft;
-    const float* nowRight;
-    const float* nowCross;
     float* energyLeft;
     float* energyRight;
     float* cross;
     float* gain;
 };
 
+// The running statistics and the gain of bins [first, end).
 VELMAR_PART_LOOP void gainsFromStatistics (const GainRun& run, const PartWindow& window, float amount, int first,
                                            int end) noexcept
 {
-    const float* __restrict nowLeft = run.nowLeft;
-    const float* __restrict nowRight = run.nowRight;
-    const float* __restrict nowCross = run.nowCross;
+    const float* __restrict left = run.left;
+    const float* __restrict right = run.right;
+    const float* __restrict realLeft = run.phasorLeft;
+    const float* __restrict realRight = run.phasorRight;
+    const float* __restrict imagLeft = run.phasorLeft + run.imag;
+    const float* __restrict imagRight = run.phasorRight + run.imag;
     float* __restrict energyLeft = run.energyLeft;
     float* __restrict energyRight = run.energyRight;
     float* __restrict cross = run.cross;
     float* __restrict gain = run.gain;
-    // windowWeight's y, as one expression for both kinds of window: x itself, or 2x - 1 (at 0
+    // The window's y, as one expression for both kinds of window: x itself, or 2x - 1 (at 0
     // or above) for the flat-topped window that removes.
     const float yScale = window.keepInside ? 1.0f : 2.0f, yOffset = window.keepInside ? 0.0f : 1.0f;
-    // 1 - inWindow where the window keeps, inWindow where it removes.
-    const float removedBase = window.keepInside ? 1.0f : 0.0f, removedSign = window.keepInside ? -1.0f : 1.0f;
+    // The share of a bin kept: inWindow where the window keeps, 1 - inWindow where it removes.
+    const float keptBase = window.keepInside ? 0.0f : 1.0f, keptSign = window.keepInside ? 1.0f : -1.0f;
 
     for (int k = first; k < end; ++k)
     {
-        const float smoothedLeft = 0.25f * (nowLeft[k] + nowLeft[k + 2]) + 0.5f * nowLeft[k + 1];
-        const float smoothedRight = 0.25f * (nowRight[k] + nowRight[k + 2]) + 0.5f * nowRight[k + 1];
-        const float smoothedCross = 0.25f * (nowCross[k] + nowCross[k + 2]) + 0.5f * nowCross[k + 1];
-        const float l = energyLeft[k] + newStatisticsShare * (smoothedLeft - energyLeft[k]);
-        const float r = energyRight[k] + newStatisticsShare * (smoothedRight - energyRight[k]);
-        const float c = cross[k] + newStatisticsShare * (smoothedCross - cross[k]);
+        // The cross term Re (L conj R) = |L| |R| cos (phase difference).
+        const float crossNow = left[k] * right[k] * (realLeft[k] * realRight[k] + imagLeft[k] * imagRight[k]);
+        const float l = energyLeft[k] + newStatisticsShare * (left[k] * left[k] - energyLeft[k]);
+        const float r = energyRight[k] + newStatisticsShare * (right[k] * right[k] - energyRight[k]);
+        const float c = cross[k] + newStatisticsShare * (crossNow - cross[k]);
         energyLeft[k] = l;
         energyRight[k] = r;
         cross[k] = c;
@@ -153,14 +131,17 @@ VELMAR_PART_LOOP void gainsFromStatistics (const GainRun& run, const PartWindow&
         const float x = std::min (1.0f, std::abs (distance) * inverseHalfWidth);
         const float y = std::max (0.0f, yScale * x - yOffset);
         const float inside = 1.0f - y * y;
-        const float inWindow = placed * inside * inside;
-        gain[k] = 1.0f - amount * (removedBase + removedSign * inWindow);
+        const float kept = keptBase + keptSign * placed * inside * inside;
+        // The kept share squared: a bin two sources share goes further towards the one that
+        // holds more of it (on the four-source song, "sides" takes the voice 0.7 dB further down,
+        // to -14.9 dB, and with the bins unsmoothed "centre" reaches 0.82 of the oracle's gain
+        // instead of 0.68). The amount scales what is taken: at 50 % what is removed is halved.
+        gain[k] = 1.0f - amount * (1.0f - kept * kept);
     }
 }
 
-// Each bin's energies over three bins (1/4, 1/2, 1/4; the edges repeat), moved into the band's
-// running statistics; from them, each bin's gain for the part: 1 outside the band, 1 - amount
-// where it is removed. Returns the band's bins [first, end) in which the part acts.
+// Each bin's statistics and its gain for the part: 1 outside the band, 1 - amount where it is
+// removed. Returns the band's bins [first, end) in which the part acts.
 std::pair<int, int> measureGains (EngineState& s, const BandLayout& band, float* gain) noexcept
 {
     const int numBins = band.numBins;
@@ -169,29 +150,19 @@ std::pair<int, int> measureGains (EngineState& s, const BandLayout& band, float*
     std::fill (gain, gain + first, 1.0f);
     std::fill (gain + end, gain + numBins, 1.0f);
 
-    if (first == end)
-        return { first, end };
-
-    const PairSpectra pair { (*band.magnitudes)[0].get(), (*band.magnitudes)[1].get(), (*band.phasors)[0].get(),
-                             (*band.phasors)[1].get(), band.phasorImag };
-    const int stride = numBins + 2;
-    float* nowLeft = s.partEnergiesNow.get();
-    float* nowRight = nowLeft + stride;
-    float* nowCross = nowRight + stride;
-    energiesNow (pair, std::max (first - 1, 0), std::min (end + 1, numBins), nowLeft, nowRight, nowCross);
-
-    // At the spectrum's edges the edge bin stands in for its missing neighbour.
-    for (float* now : { nowLeft, nowRight, nowCross })
-    {
-        now[0] = now[1];
-        now[numBins + 1] = now[numBins];
-    }
-
     float* energyLeft = band.partStatistics;
     float* energyRight = energyLeft + band.statisticsStride;
     float* cross = energyRight + band.statisticsStride;
-    gainsFromStatistics ({ nowLeft, nowRight, nowCross, energyLeft, energyRight, cross, gain }, windowFor (s.part),
-                         s.part.amount, first, end);
+    const GainRun run { (*band.magnitudes)[0].get(),
+                        (*band.magnitudes)[1].get(),
+                        (*band.phasors)[0].get(),
+                        (*band.phasors)[1].get(),
+                        band.phasorImag,
+                        energyLeft,
+                        energyRight,
+                        cross,
+                        gain };
+    gainsFromStatistics (run, windowFor (s.part), s.part.amount, first, end);
     return { first, end };
 }
 
