@@ -59,6 +59,7 @@ public:
     void showFrom (const SoundSettings& sound);
 
     int getSelectedConfiguration() const noexcept { return selectedAtomic.load(); }
+    const PartRow& getPartRow() const noexcept { return partRow; }
 
     // A MIDI controller's value (0 ... 1 over the control's range) for a continuous command:
     // applyFromAnyThread writes the player's word at once, showValue follows on the message thread.
