@@ -24,7 +24,7 @@ PACKAGES=(
   dpkg-dev file groff-base desktop-file-utils appstream shared-mime-info
   sox flac vorbis-tools lame ffmpeg time libseccomp-dev clang-format-14
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libqm-dsp-dev libaubio-dev fluidsynth fluid-soundfont-gm python3 python3-mir-eval
+  libqm-dsp-dev libaubio-dev fluidsynth fluid-soundfont-gm espeak-ng python3 python3-mir-eval
 )
 
 install_missing_packages() {

@@ -74,6 +74,25 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
           "Sound",
           {},
           juce::ApplicationCommandInfo::hiddenFromKeyEditor },
+        { partAllCommand, "Part: all", "The selected configuration plays the whole mix", "Part", { key ('u') } },
+        { partNoCentreCommand, "Part: no centre", "Take out what sits at the centre", "Part", {} },
+        { partCentreCommand, "Part: centre only", "Keep only what sits at the centre", "Part", {} },
+        { partPositionCommand, "Part: position", "Keep only what sits at the position of the part row", "Part", {} },
+        { noVoiceCommand, "No voice", "Take the voice out (the centre, within the voice's band)", "Part", { key ('v') } },
+        { voiceOnlyCommand,
+          "Voice only",
+          "Keep only the voice (the centre, within the voice's band)",
+          "Part",
+          { key ('v', shift) } },
+        { leftGuitarCommand, "Left guitar", "Keep only what sits well to the left", "Part", { key ('y') } },
+        { voiceBandCommand, "Part in the voice band", "Let the part act from 120 to 9000 Hz only", "Part", {} },
+        { nextFocusCommand, "Next band focus", "No focus, bass, voice, guitar in turn", "Part", { key ('h') } },
+        { partPositionControlCommand,
+          "Part position",
+          "The selected configuration's part position, left to right",
+          "Part",
+          {},
+          juce::ApplicationCommandInfo::hiddenFromKeyEditor },
     });
 
     SliderRow::styleName (pitchLabel, "pitch");
@@ -122,9 +141,9 @@ ConfigurationPanel::ConfigurationPanel (PanelContext panelContext, juce::Command
 
     // Later children lie above earlier ones: each slider must sit above its label to get the
     // mouse where they overlap.
-    for (auto* child : std::initializer_list<juce::Component*> { &formantLabel, &pitchLabel, &pitchSlider,
-                                                                 &formantSlider, &naturaliseButton, &resetButton,
-                                                                 &mixLabel, &mixSlider, &aButton, &bButton, &keyReadout })
+    for (auto* child : std::initializer_list<juce::Component*> { &formantLabel, &pitchLabel, &pitchSlider, &formantSlider,
+                                                                 &naturaliseButton, &resetButton, &mixLabel, &mixSlider,
+                                                                 &aButton, &bButton, &keyReadout, &partRow })
         addAndMakeVisible (child);
 }
 
@@ -165,6 +184,10 @@ void ConfigurationPanel::describeState (juce::CommandID id, juce::ApplicationCom
         info.setTicked (isTunedToA440());
         info.setActive (isTunedToA440() || (analysis.has_value() && analysis->tuningCents.has_value()));
     }
+    else if (id >= partAllCommand && id <= partPositionCommand)
+        info.setTicked (partRow.get (selected).part == (int) (id - partAllCommand));
+    else if (id == voiceBandCommand)
+        info.setTicked (partRow.voiceBandIsOn());
 }
 
 bool ConfigurationPanel::perform (const InvocationInfo& info)
@@ -186,6 +209,15 @@ bool ConfigurationPanel::perform (const InvocationInfo& info)
         case pitchDownFineCommand: stepPitch (-0.1); return true;
         case pitchUpFineCommand: stepPitch (0.1); return true;
         case tuneToA440Command: toggleTuneToA440(); return true;
+        case partAllCommand:
+        case partNoCentreCommand:
+        case partCentreCommand:
+        case partPositionCommand: partRow.choosePart ((int) (info.commandID - partAllCommand)); return true;
+        case noVoiceCommand: partRow.usePreset (PartSettings::noVoice()); return true;
+        case voiceOnlyCommand: partRow.usePreset (PartSettings::voiceOnly()); return true;
+        case leftGuitarCommand: partRow.usePreset (PartSettings::leftGuitar()); return true;
+        case voiceBandCommand: partRow.toggleVoiceBand(); return true;
+        case nextFocusCommand: partRow.nextFocus(); return true;
         default: return false;
     }
 }
@@ -282,6 +314,7 @@ void ConfigurationPanel::select (int configuration)
     const auto before = selected;
     selected = configuration;
     selectedAtomic = configuration;
+    partRow.select (configuration);
     showSelected();
     context.history.record<int> ("selection", before, configuration, [this] (const int& c) { select (c); });
 }
@@ -311,6 +344,7 @@ void ConfigurationPanel::reset()
     {
         setPitch (c, 0.0);
         setFormant (c, 0.0);
+        partRow.set (c, {});
     }
 
     setMix (0.0);
@@ -324,6 +358,7 @@ void ConfigurationPanel::captureInto (SoundSettings& sound) const
         sound.pitch[c] = configs[c].pitch;
         sound.formant[c] = configs[c].formant;
         sound.fineCents[c] = configs[c].fineCents;
+        sound.part[c] = partRow.get ((int) c);
     }
 
     sound.selectedConfiguration = selected;
@@ -342,6 +377,8 @@ void ConfigurationPanel::showFrom (const SoundSettings& sound)
     mix = sound.mix;
     mixSlider.setValue (mix, juce::dontSendNotification);
     naturaliseButton.setToggleState (sound.naturalise, juce::dontSendNotification);
+    partRow.showFrom (sound.part);
+    partRow.select (selected);
     showSelected();
 }
 
@@ -355,6 +392,8 @@ void ConfigurationPanel::applyFromAnyThread (juce::CommandID id, float proportio
         context.player.setFormant (selectedAtomic.load(), semitones);
     else if (id == mixControlCommand)
         context.player.setMix (proportion);
+    else if (id == partPositionControlCommand)
+        partRow.setPositionFromAnyThread (selectedAtomic.load(), proportion);
 }
 
 void ConfigurationPanel::showValue (juce::CommandID id, float proportion)
@@ -369,4 +408,6 @@ void ConfigurationPanel::showValue (juce::CommandID id, float proportion)
         setFormant (selected, semitones);
     else if (id == mixControlCommand)
         setMix (proportion);
+    else if (id == partPositionControlCommand)
+        partRow.showPosition (proportion);
 }

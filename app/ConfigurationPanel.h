@@ -3,6 +3,7 @@
 #include "CommandPanel.h"
 #include "KeyReadout.h"
 #include "PanelContext.h"
+#include "PartRow.h"
 #include "RotSlider.h"
 #include "Session.h"
 #include "SnapSlider.h"
@@ -40,20 +41,33 @@ public:
         mixControlCommand,
         // Stored keys and MIDI bindings name commands by number: new ones come last.
         tuneToA440Command,
+        // The part of the selected configuration (PartRow).
+        partAllCommand,
+        partNoCentreCommand,
+        partCentreCommand,
+        partPositionCommand,
+        noVoiceCommand,
+        voiceOnlyCommand,
+        leftGuitarCommand,
+        voiceBandCommand,
+        nextFocusCommand,
+        partPositionControlCommand, // by a MIDI controller only
     };
 
     // resetCommand is the window's "reset", whose button sits in this panel's part of the row.
     ConfigurationPanel (PanelContext context, juce::CommandID resetCommand);
 
-    // Back to no shift in both configurations, A selected, no mix; the fine tuning stays.
+    // Back to no shift and the whole mix in both configurations, A selected, no mix; the fine
+    // tuning stays.
     void reset();
 
-    // A session's part: both configurations, the selection, the mix and naturalise.
+    // A session's share: both configurations, the selection, the mix and naturalise.
     void captureInto (SoundSettings& sound) const;
     void showFrom (const SoundSettings& sound);
 
     int getSelectedConfiguration() const noexcept { return selectedAtomic.load(); }
     KeyReadout& getKey() noexcept { return keyReadout; }
+    const PartRow& getPartRow() const noexcept { return partRow; }
 
     // A MIDI controller's value (0 ... 1 over the control's range) for a continuous command:
     // applyFromAnyThread writes the player's word at once, showValue follows on the message thread.
@@ -63,6 +77,7 @@ public:
     void layOutRows (juce::Rectangle<int> pitchRow, juce::Rectangle<int> formantRow, int windowWidth);
     void layOutButtons (juce::Rectangle<int> naturaliseArea, juce::Rectangle<int> resetArea);
     void layOutSelection (juce::Rectangle<int> abColumn, juce::Rectangle<int> mixArea);
+    void layOutPartRow (juce::Rectangle<int> row) { partRow.setBounds (row); }
 
     bool perform (const InvocationInfo& info) override;
 
@@ -101,6 +116,7 @@ private:
     juce::TextButton aButton { "A" }, bButton { "B" };
     juce::TextButton naturaliseButton { "naturalise formants" };
     juce::TextButton resetButton { "reset" };
+    PartRow partRow { context };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfigurationPanel)
 };

@@ -144,7 +144,7 @@ void MainContentComponent::resized()
             panel->setBounds (getLocalBounds());
 
     auto area = getLocalBounds();
-    auto controlArea = area.removeFromBottom (260);
+    auto controlArea = area.removeFromBottom (290);
     overview.layOut (area);
     grid.layOut (area);
 
@@ -154,6 +154,7 @@ void MainContentComponent::resized()
     const auto formantRow = controlArea.removeFromTop (55);
     configurations.layOutRows (pitchRow, formantRow, getWidth());
     speed.layOutRow (controlArea.removeFromTop (55), getWidth());
+    configurations.layOutPartRow (controlArea.removeFromTop (30));
 
     auto lowerArea = controlArea;
     lowerArea.removeFromLeft (4);
@@ -300,6 +301,8 @@ std::vector<MidiRouter::Target> MainContentComponent::midiTargets()
                     { configurations.applyFromAnyThread (ConfigurationPanel::formantControlCommand, p); }),
         continuous (ConfigurationPanel::mixControlCommand,
                     [this] (float p) { configurations.applyFromAnyThread (ConfigurationPanel::mixControlCommand, p); }),
+        continuous (ConfigurationPanel::partPositionControlCommand, [this] (float p)
+                    { configurations.applyFromAnyThread (ConfigurationPanel::partPositionControlCommand, p); }),
         continuous (SpeedPanel::speedControlCommand,
                     [this] (float p) { speed.applyFromAnyThread (SpeedPanel::speedControlCommand, p); }),
         };

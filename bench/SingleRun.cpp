@@ -2,7 +2,9 @@
 // `valgrind --tool=callgrind` (or perf) when comparing engine variants by instruction
 // count, which the machine's load does not move.
 //
-//   velmar_engine_single_run [SECONDS [SPEED% [PITCH [FORMANT]]]]   (default 10 80 3 -3)
+//   velmar_engine_single_run [SECONDS [SPEED% [PITCH [FORMANT [PART]]]]]   (default 10 80 3 -3 all)
+//
+// PART is all, sides, centre or a position from -1 to 1 (its cost against "all").
 //
 // Stereo 44.1 kHz, settings applied before a reset, pushed as a caller does; prints the
 // output length and a checksum, so two variants that should agree bit for bit can be
@@ -14,13 +16,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr int rate = 44100, channels = 2;
 
-__attribute__ ((noinline)) int runEngine (const std::vector<float>& input, float speed, float pitch, float formant)
+__attribute__ ((noinline)) int runEngine (const std::vector<float>& input, float speed, float pitch, float formant,
+                                          const VelmarPart& part)
 {
     Velmar* engine = nullptr;
     if (createVelmar (&engine, rate, channels) != VelmarStatus::ok)
@@ -28,6 +32,8 @@ __attribute__ ((noinline)) int runEngine (const std::vector<float>& input, float
     engine->setSpeedPercent (speed);
     engine->setPitchSemitones (pitch);
     engine->setFormantSemitones (formant);
+    if (setVelmarPart (engine, part) != VelmarStatus::ok)
+        return 1;
     engine->reset();
 
     std::vector<float> output (65536 * channels);
@@ -69,5 +75,14 @@ int main (int argc, char** argv)
     const float speed = argc > 2 ? (float) std::atof (argv[2]) : 80.0f;
     const float pitch = argc > 3 ? (float) std::atof (argv[3]) : 3.0f;
     const float formant = argc > 4 ? (float) std::atof (argv[4]) : -3.0f;
-    return runEngine (TestSignals::musicLike (rate, rate * seconds, channels), speed, pitch, formant);
+    VelmarPart part;
+    if (argc > 5 && std::string (argv[5]) != "all")
+    {
+        const std::string chosen = argv[5];
+        part.part = chosen == "sides"    ? PartChoice::sides
+                    : chosen == "centre" ? PartChoice::centre
+                                         : PartChoice::position;
+        part.position = part.part == PartChoice::position ? (float) std::atof (argv[5]) : 0.0f;
+    }
+    return runEngine (TestSignals::musicLike (rate, rate * seconds, channels), speed, pitch, formant, part);
 }

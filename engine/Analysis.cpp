@@ -69,8 +69,13 @@ void analyseBand (EngineState& s, const BandLayout& band) noexcept
         float* phasors = (*band.phasors)[ch].get();
         measureBins (spectrum, spectrum + band.spectrumImag, phasors, phasors + band.phasorImag,
                      (*band.magnitudes)[ch].get(), band.energy, numBins);
-        findPeakRegions ((*band.magnitudes)[ch].get(), (*band.peaks)[ch].get(), numBins);
     }
+
+    // The peaks are those of what the part keeps, so that its partials lead their bins. The
+    // onsets are counted on the whole input's energy above.
+    maskPart (s, band);
+    for (int ch = 0; ch < s.numChannels; ++ch)
+        findPeakRegions ((*band.magnitudes)[ch].get(), (*band.peaks)[ch].get(), numBins);
 
     takeEnergyRatios (band.energy, band.energyBank, numBins);
     countOnsets (s, band);

@@ -21,7 +21,11 @@ BandLayout mainBandLayout (EngineState& s) noexcept
              s.numBins,
              s.fhtEnvTemp.get(),
              s.fhtEnergyBank.get(),
-             s.fhtLocks.get() };
+             s.fhtLocks.get(),
+             s.sampleRate / (float) s.fftSize,
+             s.partStatistics.get(),
+             s.numBins + s.numBassBins,
+             s.partFocusGain.get() };
 }
 
 BandLayout bassBandLayout (EngineState& s) noexcept
@@ -45,5 +49,9 @@ BandLayout bassBandLayout (EngineState& s) noexcept
              s.fftSize,
              s.bassEnvTemp.get(),
              s.bassEnergyBank.get(),
-             s.bassLocks.get() };
+             s.bassLocks.get(),
+             s.sampleRate / (float) s.bassFftSize,
+             s.partStatistics.get() + s.numBins,
+             s.numBins + s.numBassBins,
+             s.partFocusGain.get() + s.numBins };
 }

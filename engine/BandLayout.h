@@ -28,6 +28,11 @@ struct BandLayout
     float* energy;     // this step's energy summed over channels, then its ratio to the last
     float* energyBank; // the last step's energy
     uint8_t* onsetCounters;
+
+    float binHz;           // the analysed frequency step from one bin to the next
+    float* partStatistics; // the band's smoothed energies: left, right, cross, statisticsStride apart
+    int statisticsStride;  // H + B
+    float* partFocusGain;  // the band focus's gain per bin
 };
 
 BandLayout mainBandLayout (EngineState& s) noexcept;

@@ -10,6 +10,10 @@
 // band's energy into its ratio to the previous step.
 void analyseBand (EngineState& s, const BandLayout& band) noexcept;
 
+// Scales the band's magnitudes, in every channel, by the part's mask and the band focus's gain,
+// unless both are off (then it touches nothing). The part needs two channels. PartMask.cpp.
+void maskPart (EngineState& s, const BandLayout& band) noexcept;
+
 // Restarts the onset counter of every bin whose energy ratio jumped above its threshold or
 // fell to near silence, and counts the others up to 255.
 void countOnsets (const EngineState& s, const BandLayout& band) noexcept;

@@ -113,6 +113,17 @@ struct EngineState
     // The factor that formantReadBin and formantReadFraction were filled for (0: not yet).
     float formantReadFactor = 0.0f;
 
+    // The part and the band focus (PartMask.cpp). partFocusGain is filled again when the focus
+    // changes; partStatistics holds each bin's energies and cross term smoothed over time, which
+    // start over whenever the part was off.
+    VelmarPart part;
+    float focusLowHz = 0.0f, focusHighHz = VelmarLimits::highestBandHz;
+    bool focusGainsStale = true;
+    bool partStatisticsHeld = false;
+    // Whether the last analysis masked the part; the formant envelope is then read from
+    // partWholeMagnitudes, so that what the part keeps is shaped as it is in the whole mix.
+    bool partMasked = false;
+
     // Work done since creation (never reset): transforms run, counted per channel and band,
     // so a benchmark can time exactly the same transforms elsewhere.
     int64_t forwardTransformCount = 0;
@@ -135,22 +146,26 @@ struct EngineState
     Buffer fhtEnvTemp;                          // H + 1
     Buffer fhtEnergyBank;                       // H
     ByteBuffer fhtLocks;                        // H
+    Buffer partStatistics;                      // 3 (H + B): left energy, right energy, cross term
+    Buffer partFocusGain;                       // H + B: main bins, then bass bins
+    Buffer partGain;                            // H: one band's mask at a time
     TagBuffer tagDataFeed;                      // ringSize
     TagBuffer tagDataInput;                     // 2N
 
-    ChannelBuffers outputFeed;     // ringSize
-    ChannelBuffers inputFeed;      // ringSize
-    ChannelBuffers outBuff;        // 2N
-    ChannelBuffers inBuff;         // 2N
-    ChannelBuffers fhtMagn;        // H + magnitudePadding
-    ChannelBuffers fhtMagnForm;    // H + magnitudePadding
-    ChannelBuffers fhtFreq;        // N: H real parts, then H imaginary parts
-    ChannelBuffers fhtBuff1;       // N + 1
-    ChannelBuffers fhtBuff2;       // N + 1
-    ChannelBuffers fhtInputPhase;  // N
-    ChannelBuffers fhtOutputPhase; // N
-    BinIndexBuffers fhtPeaks;      // H + peakPadding: the spectral peak whose phase each bin follows
-    ChannelBuffers fhtPeakOffsets; // N: each bin's analysed phase offset from that peak
+    ChannelBuffers outputFeed;          // ringSize
+    ChannelBuffers inputFeed;           // ringSize
+    ChannelBuffers outBuff;             // 2N
+    ChannelBuffers inBuff;              // 2N
+    ChannelBuffers fhtMagn;             // H + magnitudePadding
+    ChannelBuffers fhtMagnForm;         // H + magnitudePadding
+    ChannelBuffers fhtFreq;             // N: H real parts, then H imaginary parts
+    ChannelBuffers fhtBuff1;            // N + 1
+    ChannelBuffers fhtBuff2;            // N + 1
+    ChannelBuffers fhtInputPhase;       // N
+    ChannelBuffers fhtOutputPhase;      // N
+    BinIndexBuffers fhtPeaks;           // H + peakPadding: the spectral peak whose phase each bin follows
+    ChannelBuffers fhtPeakOffsets;      // N: each bin's analysed phase offset from that peak
+    ChannelBuffers partWholeMagnitudes; // H: fhtMagn before the part's mask
 
     Buffer bassAnalysisWindow; // 2N
     Buffer bassOutputWindow;   // 2N

@@ -217,7 +217,8 @@ void correctFormants (EngineState& s) noexcept
     for (int ch = 0; ch < numChannels; ++ch)
     {
         envelopes[ch] = s.fhtBuff2[ch].get();
-        const float* magn = s.fhtMagn[ch].get();
+        // What the part keeps is shaped as in the whole mix: the envelope is the whole input's.
+        const float* magn = (s.partMasked ? s.partWholeMagnitudes : s.fhtMagn)[ch].get();
         float* env = envelopes[ch];
         forEachBin (numBins,
                     [&] (auto lane, int k)

@@ -74,15 +74,17 @@ bool allocateBuffers (EngineState& s)
               && allocate (s.bassCrossover, n) && allocate (s.formantCutoff, h) && allocate (s.formantScan, 4 * h)
               && allocate (s.formantReadBin, h + b) && allocate (s.formantReadFraction, h + b)
               && allocate (s.fhtOutputWindow, n) && allocate (s.fhtEnvTemp, h + 1) && allocate (s.fhtEnergyBank, h)
-              && allocate (s.fhtLocks, h) && allocate (s.tagDataFeed, ring) && allocate (s.tagDataInput, 2 * n);
+              && allocate (s.fhtLocks, h) && allocate (s.tagDataFeed, ring) && allocate (s.tagDataInput, 2 * n)
+              && allocate (s.partStatistics, 3 * (h + b)) && allocate (s.partFocusGain, h + b)
+              && allocate (s.partGain, h);
 
     for (int ch = 0; ok && ch < s.numChannels; ++ch)
         ok = allocate (s.outputFeed[ch], ring) && allocate (s.inputFeed[ch], ring) && allocate (s.outBuff[ch], 2 * n)
              && allocate (s.inBuff[ch], 2 * n) && allocate (s.fhtMagn[ch], h + EngineState::magnitudePadding)
              && allocate (s.fhtMagnForm[ch], h + EngineState::magnitudePadding) && allocate (s.fhtFreq[ch], n)
-             && allocate (s.fhtBuff1[ch], n + 1) && allocate (s.fhtBuff2[ch], n + 1)
-             && allocate (s.fhtInputPhase[ch], n) && allocate (s.fhtOutputPhase[ch], n)
-             && allocate (s.fhtPeaks[ch], h + EngineState::peakPadding) && allocate (s.fhtPeakOffsets[ch], n);
+             && allocate (s.fhtBuff1[ch], n + 1) && allocate (s.fhtBuff2[ch], n + 1) && allocate (s.fhtInputPhase[ch], n)
+             && allocate (s.fhtOutputPhase[ch], n) && allocate (s.fhtPeaks[ch], h + EngineState::peakPadding)
+             && allocate (s.fhtPeakOffsets[ch], n) && allocate (s.partWholeMagnitudes[ch], h);
 
     ok = ok && allocate (s.bassAnalysisWindow, 2 * n) && allocate (s.bassOutputWindow, 2 * n)
          && allocate (s.bassEnvTemp, n + 1) && allocate (s.bassEnergyBank, b) && allocate (s.bassLocks, b);

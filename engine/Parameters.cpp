@@ -2,6 +2,7 @@
 
 #include "Velmar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -29,6 +30,24 @@ bool isPercentValue (float percent)
 float semitonesToRatio (float semitones)
 {
     return std::exp (semitones * semitoneToExponent);
+}
+
+// NaN fails every comparison below and is rejected.
+bool inRange (float value, float lowest, float highest)
+{
+    return value >= lowest && value <= highest;
+}
+
+// A band from low to high Hz, either end open (0, or highestBandHz and above).
+bool isBand (float lowHz, float highHz)
+{
+    return lowHz >= 0.0f && highHz > lowHz && ! std::isnan (highHz);
+}
+
+bool samePart (const VelmarPart& a, const VelmarPart& b)
+{
+    return a.part == b.part && a.position == b.position && a.width == b.width && a.amount == b.amount
+           && a.bandLowHz == b.bandLowHz && a.bandHighHz == b.bandHighHz;
 }
 } // namespace
 
@@ -80,5 +99,32 @@ int applySpeedPercent (EngineState& s, float percent)
         return VelmarStatus::valueOutOfRange;
     s.lastSpeedPercent = percent;
     s.speed = percent * 0.01f;
+    return VelmarStatus::ok;
+}
+
+int applyPart (EngineState& s, const VelmarPart& part)
+{
+    if (samePart (part, s.part))
+        return VelmarStatus::ok;
+    if (part.part < PartChoice::all || part.part > PartChoice::position || ! inRange (part.position, -1.0f, 1.0f)
+        || ! inRange (part.width, VelmarLimits::narrowestPartWidth, VelmarLimits::widestPartWidth)
+        || ! inRange (part.amount, 0.0f, 1.0f) || ! isBand (part.bandLowHz, part.bandHighHz))
+        return VelmarStatus::valueOutOfRange;
+    // One channel has no stereo image and three or more have no single one.
+    if (part.part != PartChoice::all && s.numChannels != 2)
+        return VelmarStatus::incorrectChannelCount;
+    s.part = part;
+    return VelmarStatus::ok;
+}
+
+int applyFocus (EngineState& s, float lowCutHz, float highCutHz)
+{
+    if (lowCutHz == s.focusLowHz && highCutHz == s.focusHighHz)
+        return VelmarStatus::ok;
+    if (! isBand (lowCutHz, highCutHz))
+        return VelmarStatus::valueOutOfRange;
+    s.focusLowHz = lowCutHz;
+    s.focusHighHz = std::min (highCutHz, VelmarLimits::highestBandHz);
+    s.focusGainsStale = true;
     return VelmarStatus::ok;
 }

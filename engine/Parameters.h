@@ -2,7 +2,7 @@
 
 #include "EngineState.h"
 
-// The parameter setters behind the handle's operations 8 to 12. Each returns a status
+// The parameter setters behind the handle's operations 8 to 12 and the two beside the table. Each returns a status
 // code and leaves every factor unchanged when it rejects a value.
 // Real-time safe: no allocation, no locks.
 
@@ -20,3 +20,6 @@ int applyPitchPercent (EngineState& s, float percent);
 int applyFormantSemitones (EngineState& s, float semitones);
 int applyFormantPercent (EngineState& s, float percent);
 int applySpeedPercent (EngineState& s, float percent);
+// Behind setVelmarPart and setVelmarFocus (Velmar.h).
+int applyPart (EngineState& s, const VelmarPart& part);
+int applyFocus (EngineState& s, float lowCutHz, float highCutHz);

@@ -112,6 +112,7 @@ void analyseOneStep (EngineState& s)
     // last analysis (time-stretch) loads its input but never reads these frames.
     windowAnalysisFrames (s, true);
     ++s.analysisCount;
+    preparePartMask (s);
     analyseMainBand (s);
     analyseBassBand (s);
     joinCrossoverOnsets (s);
@@ -262,6 +263,8 @@ void resetEngineState (EngineState& s)
     s.attackLockstepHops = 0;
     s.analysisCount = 0;
     s.formantAnalysis = -1;
+    s.partStatisticsHeld = false;
+    s.partMasked = false;
 
     // Priming passes at speed 1 and pitch 1 whatever the controls, as on a fresh instance
     // whose controls are applied after creation: the order of reset and setters changes

@@ -10,7 +10,11 @@ void fillOnsetThresholds (EngineState& s); // transThreshold
 void fillFormantCutoff (EngineState& s);   // formantCutoff
 void fillBassCrossover (EngineState& s);   // bassCrossover
 
-// One analysis step, in this order: analyseMainBand, analyseBassBand (each with its onset
+// Before each analysis step: starts the part's smoothed mask over when the part was off, and
+// fills the band focus's gains again when the focus changed (PartMask.cpp).
+void preparePartMask (EngineState& s) noexcept;
+
+// One analysis step, in this order: preparePartMask, analyseMainBand, analyseBassBand (each with its onset
 // counters), joinCrossoverOnsets, then advanceMainPhases, advanceBassPhases.
 void analyseMainBand (EngineState& s);
 void analyseBassBand (EngineState& s);

@@ -127,6 +127,20 @@ void Velmar::setFreeze (bool on)
         instance->frozen = on;
 }
 
+int setVelmarPart (Velmar* handle, const VelmarPart& part)
+{
+    if (handle == nullptr || handle->instance == nullptr)
+        return VelmarStatus::notInitialised;
+    return applyPart (*handle->instance, part);
+}
+
+int setVelmarFocus (Velmar* handle, float lowCutHz, float highCutHz)
+{
+    if (handle == nullptr || handle->instance == nullptr)
+        return VelmarStatus::notInitialised;
+    return applyFocus (*handle->instance, lowCutHz, highCutHz);
+}
+
 int createVelmar (Velmar** handle, int sampleRate, int numChannels)
 {
     if (handle == nullptr)

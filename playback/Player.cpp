@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "ReadableFormats.h"
+#include "StereoImage.h"
 
 Player::Player()
 {
@@ -85,9 +86,12 @@ void Player::finishLoading()
 
 void Player::install (PreparedWave& prepared, const juce::File& file)
 {
+    missingImageReason = StereoImage::missingImageReason (prepared.wave);
+
     {
         const juce::ScopedLock sl (callbackLock);
         adapter.installWave (prepared);
+        adapter.setStereoImage (missingImageReason.isEmpty());
     }
 
     // `prepared` now holds the previous wave and engines, freed by the caller outside the lock.
@@ -266,6 +270,11 @@ float Player::getPitch (int configuration) const noexcept
 float Player::getFormant (int configuration) const noexcept
 {
     return adapter.getFormant (configuration);
+}
+
+void Player::setPart (int configuration, const PartSettings& settings)
+{
+    adapter.setPart (configuration, settings);
 }
 
 void Player::setSpeedControl (float control)

@@ -180,6 +180,12 @@ public:
     void setVarispeed (bool on) { adapter.setVarispeed (on); }
     bool isVarispeed() const noexcept { return adapter.isVarispeed(); }
     float getVarispeedSemitones() const noexcept { return adapter.varispeedSemitones(); }
+    // What the configuration keeps of the stereo image, and its band focus.
+    void setPart (int configuration, const PartSettings& settings);
+    PartSettings getPart (int configuration) const noexcept { return adapter.getPart (configuration); }
+    // Why the file in memory has no stereo image for a part to act on, or empty when it has one
+    // (or no file is loaded). Worked out once per load.
+    const juce::String& getMissingImageReason() const noexcept { return missingImageReason; }
     float getSpeedControl() const noexcept { return adapter.getSpeedControl(); }
     float getMix() const noexcept { return adapter.getMix(); }
     // Whether configuration B will be heard: the mix gives it weight and its pitch differs from A's.
@@ -276,6 +282,7 @@ private:
     std::optional<double> outputSampleRate;
     std::atomic<double> newDeviceRate { 0.0 }; // a device rate not yet applied, 0 when none
     juce::File currentFile;
+    juce::String missingImageReason;
     bool toldDecoderUnfiltered = false;
 
     juce::ListenerList<Listener> listeners;

@@ -61,6 +61,7 @@ void applySound (Player& player, const SoundSettings& sound)
         player.setPitch (configuration, (float) sound.pitch[(size_t) configuration]);
         player.setFormant (configuration, (float) sound.formant[(size_t) configuration]);
         player.setFineTune (configuration, (float) sound.fineCents[(size_t) configuration]);
+        player.setPart (configuration, sound.part[(size_t) configuration]);
     }
 
     player.setMix ((float) sound.mix);

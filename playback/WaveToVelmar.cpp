@@ -262,6 +262,16 @@ float WaveToVelmar::enginePitch (int configuration) const noexcept
     return juce::jlimit (VelmarLimits::lowestSemitones, VelmarLimits::highestSemitones, semitones);
 }
 
+void WaveToVelmar::setPart (int configuration, const PartSettings& settings) noexcept
+{
+    (configuration == 0 ? partA : partB).store (settings);
+}
+
+PartSettings WaveToVelmar::getPart (int configuration) const noexcept
+{
+    return (configuration == 0 ? partA : partB).load();
+}
+
 void WaveToVelmar::setLastDirection (bool backwards) noexcept
 {
     feedA.lastReverse.store (backwards, relaxed);
@@ -291,20 +301,29 @@ void WaveToVelmar::applyParameters()
     const auto speedPercent = speedPercentForControl (effectiveSpeedControl());
     const auto speedApplies = speedPercent > 0.0f && speedPercent <= VelmarLimits::highestSpeedPercent;
 
-    const auto apply = [&] (Velmar* engine, float pitch, float formant)
+    const auto imageHeld = stereoImage.load (relaxed);
+    const auto apply = [&] (Velmar* engine, float pitch, float formant, PartSettings part)
     {
         if (! hasInstance (engine))
             return;
 
         engine->setPitchSemitones (pitch);
         engine->setFormantSemitones (formant);
+        // A wave without a stereo image refuses a part; the window says so, and the engine plays
+        // everything meanwhile (two identical channels would otherwise be all centre, and "sides"
+        // would silence them).
+        if (! imageHeld)
+            part.part = PartChoice::all;
+
+        setVelmarPart (engine, part.toEngine());
+        setVelmarFocus (engine, part.focusLow, part.focusHigh);
 
         if (speedApplies)
             engine->setSpeedPercent (speedPercent);
     };
 
-    apply (engineA.get(), enginePitch (0), formantA.load (relaxed));
-    apply (engineB.get(), enginePitch (1), formantB.load (relaxed));
+    apply (engineA.get(), enginePitch (0), formantA.load (relaxed), partA.load());
+    apply (engineB.get(), enginePitch (1), formantB.load (relaxed), partB.load());
 }
 
 void WaveToVelmar::renderNextBlock (const juce::AudioSourceChannelInfo& block)
@@ -389,11 +408,14 @@ int WaveToVelmar::renderOfflineBlock()
 
 float WaveToVelmar::mixWeight() const noexcept
 {
-    // Two configurations with the same pitch to three decimals sound as configuration A alone,
-    // whatever their formants and the mix.
-    const auto thousandthsA = std::trunc (enginePitch (0) * 1000.0f);
-    const auto thousandthsB = std::trunc (enginePitch (1) * 1000.0f);
-    return thousandthsA == thousandthsB ? 0.0f : mixAmount.load (relaxed);
+    // Two configurations that play the same pitch and formant to three decimals (tuning and
+    // varispeed included) and the same part and focus sound as configuration A alone, whatever the
+    // mix.
+    const auto thousandths = [] (float semitones) { return std::trunc (semitones * 1000.0f); };
+    const auto same = thousandths (enginePitch (0)) == thousandths (enginePitch (1))
+                      && thousandths (formantA.load (relaxed)) == thousandths (formantB.load (relaxed))
+                      && partA.load() == partB.load();
+    return same ? 0.0f : mixAmount.load (relaxed);
 }
 
 int WaveToVelmar::mix (juce::AudioBuffer<float>& a, int countA, int countB, float weight)

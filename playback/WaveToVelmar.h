@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicPartSettings.h"
 #include "Velmar.h"
 #include "Wave.h"
 #include "WaveSupply.h"
@@ -97,8 +98,8 @@ public:
     // `loop` so that the range is rendered once. Returns the number of valid samples.
     int renderOfflineBlock();
 
-    // The weight of configuration B in the mix: 0 when the two configurations' pitches agree to
-    // three decimals (they then sound as A alone, whatever the mix), else the mix.
+    // The weight of configuration B in the mix: 0 when B sounds as A (pitch and formant agree to
+    // three decimals, and the part and focus are the same), whatever the mix; else the mix.
     float mixWeight() const noexcept;
 
     // Speed in percent for a speed control value (-24 ... 24); sets the direction.
@@ -134,6 +135,12 @@ public:
     bool isVarispeed() const noexcept { return varispeed.load(); }
     // What varispeed adds to both pitches at the speed that plays now; 0 while it is off.
     float varispeedSemitones() const noexcept;
+    // What the configuration keeps of the stereo image, and its band focus.
+    void setPart (int configuration, const PartSettings& settings) noexcept;
+    PartSettings getPart (int configuration) const noexcept;
+    // Whether the wave has a stereo image for a part to act on (StereoImage); without one, the
+    // engines play every part as "all" and keep only the band focus.
+    void setStereoImage (bool hasImage) noexcept { stereoImage.store (hasImage); }
     // The user's speed control, -24 ... 24.
     void setSpeedControl (float control) noexcept { speedControl.store (control); }
     float getSpeedControl() const noexcept { return speedControl.load(); }
@@ -224,6 +231,8 @@ private:
     std::atomic<float> trainerSpeed { noTrainerSpeed };      // -24 ... 24, or none
     std::atomic<float> mixAmount { 0.0f };                   // 0 = only A, 1 = only B
     std::atomic<float> formantA { 0.0f }, formantB { 0.0f }; // semitones
+    AtomicPartSettings partA, partB;
+    std::atomic<bool> stereoImage { true };
 
     // One engine's part of a block: samples written, and whether its tail has run out.
     struct EngineRun

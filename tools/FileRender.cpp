@@ -120,6 +120,8 @@ void applyParameters (const RenderOptions& options, Player& player)
     player.setPitch (1, options.pitchB);
     player.setFormant (1, options.formantB);
     player.setMix (options.mix);
+    player.setPart (0, options.partA);
+    player.setPart (1, options.partB);
 }
 
 // The render's progress. A wave whose length the file only estimates is streamed to its end, so
@@ -199,6 +201,9 @@ juce::Result renderToFile (const RenderOptions& options, const ProgressMonitor& 
     player.loadPrepared (prepared, options.input);
     player.setStartOrSeek (start);
     player.setRangeEnd (end);
+
+    if (warn && options.partA.part != PartChoice::all && player.getMissingImageReason().isNotEmpty())
+        warn ("--part: " + player.getMissingImageReason() + "; the whole input is rendered");
 
     const auto* streamed = input->getStreamedWave();
     const auto streamFailed = [streamed] { return streamed != nullptr && streamed->hasFailed(); };

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "NumberText.h"
 #include "SpeedScale.h"
 #include "Velmar.h"
 
@@ -26,19 +27,6 @@ juce::Result fail (const juce::String& where, const juce::String& reason)
     return juce::Result::fail (where + ": " + reason);
 }
 
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-    char* end = nullptr;
-    errno = 0;
-    const auto value = std::strtod (utf8.c_str(), &end);
-
-    if (utf8.empty() || end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (value))
-        return {};
-
-    return value;
-}
-
 std::optional<juce::int64> parseWholeNumber (const juce::String& text)
 {
     const auto utf8 = text.trim().toStdString();
@@ -54,7 +42,7 @@ std::optional<juce::int64> parseWholeNumber (const juce::String& text)
 
 juce::Result parseSpeed (const juce::String& option, const juce::String& text, RenderOptions& options)
 {
-    const auto number = parseNumber (text.trimEnd().trimCharactersAtEnd ("%"));
+    const auto number = parseFiniteNumber (text.trimEnd().trimCharactersAtEnd ("%"));
 
     if (! number)
         return fail (option, "'" + text + "' is not a number");
@@ -87,6 +75,9 @@ const std::vector<NumberOption>& numberOptions()
         { "--pitch-b", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.pitchB = (float) v; } },
         { "--formant-b", lowestSemitones, highestSemitones, [] (RenderOptions& o, double v) { o.formantB = (float) v; } },
         { "--mix", 0.0, 1.0, [] (RenderOptions& o, double v) { o.mix = (float) v; } },
+        { "--part-width", VelmarLimits::narrowestPartWidth, VelmarLimits::widestPartWidth,
+          [] (RenderOptions& o, double v) { o.partA.width = (float) v; } },
+        { "--part-amount", 0.0, 100.0, [] (RenderOptions& o, double v) { o.partA.amount = (float) (v / 100.0); } },
     };
     return table;
 }
@@ -146,6 +137,8 @@ juce::Result readSession (const juce::StringArray& arguments, RenderOptions& opt
     options.pitchB = (float) sound.pitch[1];
     options.formantB = (float) sound.formant[1];
     options.mix = (float) sound.mix;
+    options.partA = sound.part[0];
+    options.partB = sound.part[1];
     options.session = std::move (reading);
     return juce::Result::ok();
 }
@@ -162,6 +155,31 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
     if (option == sessionOption)
         return juce::Result::ok();
 
+    if (option == "--part")
+    {
+        const auto chosen = PartSettings::parsePart (value);
+
+        if (! chosen)
+            return fail (option, "'" + value + "' is not sides, centre, all or a position from -1 to 1");
+
+        options.partA.part = chosen->part;
+        options.partA.position = chosen->position;
+        return juce::Result::ok();
+    }
+
+    if (option == "--band" || option == "--focus")
+    {
+        const auto band = PartSettings::parseBand (value);
+
+        if (! band)
+            return fail (option, "'" + value + "' is not LOW-HIGH in Hz with LOW below HIGH, such as 120-9000");
+
+        auto& part = options.partA;
+        (option == "--band" ? part.bandLow : part.focusLow) = band->getStart();
+        (option == "--band" ? part.bandHigh : part.focusHigh) = band->getEnd();
+        return juce::Result::ok();
+    }
+
     if (option == "--loop")
     {
         options.loopName = value;
@@ -173,7 +191,7 @@ juce::Result parseValueOption (const juce::String& option, const juce::String& v
         if (option != entry.name)
             continue;
 
-        const auto number = parseNumber (value);
+        const auto number = parseFiniteNumber (value);
 
         if (! number)
             return fail (option, "'" + value + "' is not a number");
@@ -358,11 +376,23 @@ juce::String renderUsage()
              "  --pitch-b ST     pitch shift of configuration B\n"
              "  --formant-b ST   formant shift of configuration B\n"
              "  --naturalise     set each configuration's formant shift to minus its pitch shift\n"
-             "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch play A alone\n"
+             "  --mix X          A-to-B mix (0 ... 1); configurations with the same pitch, formant, part\n"
+             "                   and focus play A alone\n"
+             "  --part P         what configuration A keeps of the stereo image: sides (the centre goes),\n"
+             "                   centre (only the centre stays), all (default) or a position from -1\n"
+             "                   (left) to 1 (right) to keep alone; needs a stereo INPUT\n"
+             "  --part-width W   half-width of the part's soft window on the -1 ... 1 scale (0.05 ... 1,\n"
+             "                   default 0.25)\n"
+             "  --part-amount PCT  how far what the part removes goes down (0 ... 100, default 100)\n"
+             "  --band LOW-HIGH  the part acts between these frequencies in Hz only (default: all of\n"
+             "                   them); 120-9000 takes a voice and leaves bass and cymbals\n"
+             "  --focus LOW-HIGH band focus of configuration A: a gentle low cut at LOW and high cut\n"
+             "                   at HIGH, in Hz (e.g. 0-300 for the bass, 120-9000 for a voice)\n"
              "  --start SAMPLE   first sample of the play range, in samples at the output rate\n"
              "  --end SAMPLE     end of the play range (exclusive), in samples at the output rate\n"
-             "  --session FILE   take speed, pitches, formants, mix and play range from a session file\n"
-             "                   (.velmar, as Velmar exports it); the options above change what they name\n"
+             "  --session FILE   take speed, pitches, formants, parts, mix and play range from a session\n"
+             "                   file (.velmar, as Velmar exports it); the options above change what\n"
+             "                   they name (--part and its options configuration A's)\n"
              "  --loop NAME      with --session: render the session's loop of that name\n"
              "  --rate HZ        output rate "
            + rates

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputFormat.h"
+#include "PartSettings.h"
 #include "SessionFile.h"
 
 #include <juce_core/juce_core.h>
@@ -16,6 +17,8 @@ struct RenderOptions
     float pitchA = 0.0f, formantA = 0.0f;
     float pitchB = 0.0f, formantB = 0.0f;
     float mix = 0.0f;
+    PartSettings partA; // --part, --part-width, --part-amount, --band, --focus: configuration A's
+    PartSettings partB; // from a session only
 
     std::optional<juce::int64> start, end; // play range in samples of the resampled wave
     std::optional<int> rate;               // output rate; the file's own when absent

@@ -40,6 +40,11 @@ constexpr float highestSpeedPercent = 800.0f;
 // or formant ratios past the float range. 1e6 is 120 dB above full scale and leaves
 // more than 1e16 of headroom below overflow. Loaders clamp file samples to it as well.
 constexpr float maxInputMagnitude = 1.0e6f;
+// The part's soft window: its half-width on the -1 (left) ... +1 (right) panning scale.
+constexpr float narrowestPartWidth = 0.05f, widestPartWidth = 1.0f;
+// Frequencies of the part's band and the band focus's cuts, in Hz. 0 as the low end and
+// highestBandHz (or above) as the high end leave that side of the range open.
+constexpr float highestBandHz = 96000.0f;
 }
 
 // The user-facing text for a status code, or "" for codes without a message.
@@ -77,6 +82,38 @@ constexpr int reverse = 1;
 constexpr int reverseToForward = 2;
 constexpr int forwardToReverse = 3;
 }
+
+// Which part of the stereo image an engine keeps (VelmarPart::part).
+namespace PartChoice
+{
+constexpr int all = 0;      // everything, untouched
+constexpr int sides = 1;    // what sits at the centre goes
+constexpr int centre = 2;   // only what sits at the centre stays
+constexpr int position = 3; // only what sits at VelmarPart::position stays
+}
+
+// The part of a stereo input the engine keeps. Each bin's place between the speakers is
+// estimated from the two channels' spectra as they are analysed, so the part follows its
+// sources at any speed, pitch and formant.
+struct VelmarPart
+{
+    int part = PartChoice::all;
+    float position = 0.0f;  // -1 (left) ... +1 (right), for PartChoice::position
+    float width = 0.25f;    // half-width of the soft window around the kept or removed place
+    float amount = 1.0f;    // 0 ... 1: how far what is removed goes down (1: to silence)
+    float bandLowHz = 0.0f; // the part acts between these; outside them everything stays
+    float bandHighHz = VelmarLimits::highestBandHz;
+};
+
+// Two operations beside the handle's table of fifteen, so that the table keeps its layout.
+// Both are real-time safe and cost nothing when the value repeats; a rejected value leaves
+// the setting unchanged.
+// A part other than "all" needs a stereo engine: with any other channel count it answers
+// incorrectChannelCount. Out-of-range fields answer valueOutOfRange.
+int setVelmarPart (Velmar* handle, const VelmarPart& part);
+// The band focus: a gentle (two-pole) low cut and high cut of the analysed input, in Hz;
+// 0 and highestBandHz switch them off.
+int setVelmarFocus (Velmar* handle, float lowCutHz, float highCutHz);
 
 int createVelmar (Velmar** handle, int sampleRate, int numChannels);
 int initialiseVelmar (Velmar* handle, int sampleRate, int numChannels);

@@ -95,8 +95,8 @@ std::optional<TimeSpan> spanInside (TimeSpan span, double length)
 bool SoundSettings::operator== (const SoundSettings& other) const noexcept
 {
     return speedPercent == other.speedPercent && pitch == other.pitch && formant == other.formant
-           && fineCents == other.fineCents && selectedConfiguration == other.selectedConfiguration && mix == other.mix
-           && naturalise == other.naturalise && loop == other.loop && range == other.range;
+           && fineCents == other.fineCents && part == other.part && selectedConfiguration == other.selectedConfiguration
+           && mix == other.mix && naturalise == other.naturalise && loop == other.loop && range == other.range;
 }
 
 const SessionLoop* Session::addLoop (TimeSpan span, const juce::String& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PartSettings.h"
 #include "StoredAnalysis.h"
 #include "TrainerSettings.h"
 
@@ -47,8 +48,9 @@ struct SoundSettings
     std::array<double, 2> pitch {};     // semitones, configuration A then B
     std::array<double, 2> formant {};   // semitones
     std::array<double, 2> fineCents {}; // on top of the pitch: the recording tuned to A = 440 Hz
-    int selectedConfiguration = 0;      // 0 = A, 1 = B
-    double mix = 0.0;                   // 0 = only A, 1 = only B
+    std::array<PartSettings, 2> part {};
+    int selectedConfiguration = 0; // 0 = A, 1 = B
+    double mix = 0.0;              // 0 = only A, 1 = only B
     bool naturalise = false;
     bool loop = true;
     std::optional<TimeSpan> range; // the play range; none = the whole file

@@ -2,6 +2,7 @@
 
 #include "FileReplacement.h"
 #include "JsonReader.h"
+#include "PartSessionKeys.h"
 #include "SpeedScale.h"
 #include "Velmar.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -79,12 +81,16 @@ juce::String flag (bool value)
 }
 
 // { "a": 1, "b": 2 } on one line.
-juce::String inlineObject (std::initializer_list<std::pair<const char*, juce::String>> members)
+juce::String inlineObject (std::initializer_list<std::pair<const char*, juce::String>> members,
+                           const std::vector<std::pair<const char*, juce::var>>& more = {})
 {
     juce::StringArray parts;
 
     for (auto& [key, value] : members)
         parts.add (quoted (key) + ": " + value);
+
+    for (auto& [key, value] : more)
+        parts.add (quoted (key) + ": " + (value.isString() ? quoted (value.toString()) : number (value, valueDecimals)));
 
     return "{ " + parts.joinIntoString (", ") + " }";
 }
@@ -280,6 +286,7 @@ void readSound (const juce::var& root, SoundSettings& sound, juce::StringArray& 
                        VelmarLimits::highestSemitones, sound.formant[(size_t) c]);
         // A recording's tuning lies within half a semitone of A = 440 Hz, so does what cancels it.
         shifts.number ("cents", "the fine tuning of " + name, -50.0, 50.0, sound.fineCents[(size_t) c]);
+        PartSessionKeys::read (*configuration, name, sound.part[(size_t) c], leftOut);
     }
 
     fields.take<int> (
@@ -420,7 +427,8 @@ juce::String toText (const Session& session)
         members.add (quoted (configurationNames[c]) + ": "
                      + inlineObject ({ { "pitch", number (sound.pitch[c], valueDecimals) },
                                        { "formant", number (sound.formant[c], valueDecimals) },
-                                       { "cents", number (sound.fineCents[c], valueDecimals) } }));
+                                       { "cents", number (sound.fineCents[c], valueDecimals) } },
+                                     PartSessionKeys::members (sound.part[c])));
 
     members.add (quoted ("selected") + ": " + quoted (configurationNames[sound.selectedConfiguration == 1 ? 1 : 0]));
     members.add (quoted ("mix") + ": " + number (sound.mix, valueDecimals));

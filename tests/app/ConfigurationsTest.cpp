@@ -1,3 +1,4 @@
+#include "ConfigurationPanel.h"
 #include "ContentFixture.h"
 #include "helpers/ToneFiles.h"
 
@@ -151,4 +152,21 @@ TEST_F (ConfigurationsTest, ResetReturnsSlidersConfigurationsAndRangeToTheirStar
     // B starts from zero again too.
     click (bButton());
     expectSliders (0.0, 0.0);
+}
+
+// A file without a stereo image says so beside the part as soon as a part is chosen, and plays
+// the whole file meanwhile; a stereo file says nothing.
+TEST_F (ConfigurationsTest, APartOnAFileWithoutAStereoImageSaysWhy)
+{
+    const auto noVoice = [this]
+    { ASSERT_TRUE (content->getCommandManager().invokeDirectly (ConfigurationPanel::noVoiceCommand, false)); };
+    const auto notice = [this] (const juce::String& text) { return label (text).isVisible(); };
+
+    ASSERT_TRUE (loadFile (ToneFiles::write (temp / "mono.wav", 1, 48000.0, { { 480.0, 1.0 } })));
+    noVoice();
+    EXPECT_TRUE (notice ("one channel: no stereo image to pick a part from"));
+
+    ASSERT_TRUE (loadFile (ToneFiles::write (temp / "twin.wav", 2, 48000.0, { { 480.0, 1.0 } })));
+    EXPECT_TRUE (notice ("both channels are the same: no stereo image to pick a part from"));
+    EXPECT_TRUE (content->getPlayer().getMissingImageReason().isNotEmpty());
 }

@@ -18,13 +18,13 @@ TEST_F (LayoutTest, EveryControlSitsWhereItBelongsAtTheFirstSize)
     // stretched to the line's height; the transport's on the left, naturalise and reset in the
     // row's right 180 pixels. The mix knob has its name above it.
     const std::tuple<const char*, juce::Component*, juce::Rectangle<int>> expected[] = {
-        { "waveform", &waveform(), { 4, 4, 992, 244 } },
-        { "pitchSlider", &pitchSlider(), { 0, 266, 1000, 43 } },
-        { "pitchLabel", &label ("pitch"), { 330, 274, 120, 55 } },
-        { "formantSlider", &formantSlider(), { 0, 321, 1000, 43 } },
-        { "formantLabel", &label ("formant"), { 330, 329, 120, 55 } },
-        { "speedSlider", &speedSlider(), { 0, 376, 1000, 43 } },
-        { "speedLabel", &label ("speed"), { 330, 384, 120, 55 } },
+        { "waveform", &waveform(), { 4, 4, 992, 214 } },
+        { "pitchSlider", &pitchSlider(), { 0, 236, 1000, 43 } },
+        { "pitchLabel", &label ("pitch"), { 330, 244, 120, 55 } },
+        { "formantSlider", &formantSlider(), { 0, 291, 1000, 43 } },
+        { "formantLabel", &label ("formant"), { 330, 299, 120, 55 } },
+        { "speedSlider", &speedSlider(), { 0, 346, 1000, 43 } },
+        { "speedLabel", &label ("speed"), { 330, 354, 120, 55 } },
         { "aButton", &aButton(), { 748, 429, 30, 36 } },
         { "bButton", &bButton(), { 748, 465, 30, 35 } },
         { "mixSlider", &mixSlider(), { 778, 443, 70, 57 } },
@@ -46,7 +46,7 @@ TEST_F (LayoutTest, EveryControlSitsWhereItBelongsAtTheFirstSize)
 
 TEST_F (LayoutTest, NoSizeDownToNothingGivesANegativeBound)
 {
-    // Steps that are prime to the layout's constants reach every regime (the 260-pixel
+    // Steps that are prime to the layout's constants reach every regime (the 290-pixel
     // control area, the 55-pixel rows, the thirds of the lower area), plus the exact edges.
     std::vector<int> widths, heights;
     for (int w = 0; w <= 1000; w += 13)
@@ -55,7 +55,7 @@ TEST_F (LayoutTest, NoSizeDownToNothingGivesANegativeBound)
         heights.push_back (h);
     for (int edge : { 1, 2, 3, 4, 5, 8, 9, 80, 339, 340, 341 })
         widths.push_back (edge);
-    for (int edge : { 1, 4, 8, 16, 180, 181, 259, 260, 261, 268, 269 })
+    for (int edge : { 1, 4, 8, 16, 180, 181, 259, 260, 261, 268, 269, 289, 290, 291, 298, 299 })
         heights.push_back (edge);
 
     for (auto w : widths)
@@ -85,14 +85,14 @@ TEST_F (LayoutTest, AShrinkingHeightEmptiesTheOverviewThenTheLowerAreaThenTheRow
         int height, overview, pitch, formant, speed, mix;
     };
 
-    // Control area = min (H, 260) less 16 of padding; the rows take 55 each from the top,
-    // each slider 12 less than its row; the lower area gets the rest less 8, of which the mix
-    // knob's name takes 14.
+    // Control area = min (H, 290) less 16 of padding; the rows take 55 each from the top,
+    // each slider 12 less than its row, and the part row 30; the lower area gets the rest less
+    // 8, of which the mix knob's name takes 14.
     const Row rows[] = {
-        { 512, 244, 43, 43, 43, 57 }, { 269, 1, 43, 43, 43, 57 }, { 268, 0, 43, 43, 43, 57 },
-        { 260, 0, 43, 43, 43, 57 },   { 200, 0, 43, 43, 43, 0 },  { 181, 0, 43, 43, 43, 0 },
-        { 150, 0, 43, 43, 12, 0 },    { 100, 0, 43, 17, 0, 0 },   { 40, 0, 12, 0, 0, 0 },
-        { 0, 0, 0, 0, 0, 0 },
+        { 512, 214, 43, 43, 43, 57 }, { 299, 1, 43, 43, 43, 57 }, { 298, 0, 43, 43, 43, 57 },
+        { 290, 0, 43, 43, 43, 57 },   { 260, 0, 43, 43, 43, 27 }, { 200, 0, 43, 43, 43, 0 },
+        { 181, 0, 43, 43, 43, 0 },    { 150, 0, 43, 43, 12, 0 },  { 100, 0, 43, 17, 0, 0 },
+        { 40, 0, 12, 0, 0, 0 },       { 0, 0, 0, 0, 0, 0 },
     };
 
     for (auto& row : rows)

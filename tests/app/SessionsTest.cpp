@@ -1,3 +1,4 @@
+#include "ConfigurationPanel.h"
 #include "ContentFixture.h"
 #include "FileFingerprint.h"
 #include "SessionFile.h"
@@ -66,6 +67,7 @@ TEST_F (SessionsTest, EverythingComesBackWhenTheFileIsOpenedAgainRenamedAndMoved
     moveSlider (pitchSlider(), 2.0);
     click (bButton());
     moveSlider (pitchSlider(), -3.0);
+    ASSERT_TRUE (content->getCommandManager().invokeDirectly (ConfigurationPanel::noVoiceCommand, false));
     moveSlider (mixSlider(), 0.25);
     click (naturaliseButton());
     click (loopButton());
@@ -93,6 +95,9 @@ TEST_F (SessionsTest, EverythingComesBackWhenTheFileIsOpenedAgainRenamedAndMoved
     EXPECT_EQ (player.getPitch (1), -3.0f);
     EXPECT_EQ (player.getFormant (1), 3.0f);
     EXPECT_EQ (player.getMix(), 0.25f);
+    EXPECT_TRUE (player.getPart (1) == PartSettings::noVoice());
+    EXPECT_TRUE (player.getPart (0) == PartSettings());
+    EXPECT_TRUE (content->getConfigurations().getPartRow().get (1) == PartSettings::noVoice()) << "the row shows it";
     EXPECT_FALSE (player.isLooping());
     EXPECT_EQ (rangeStart(), sampleAt (600));
     EXPECT_EQ (rangeEnd(), sampleAt (800));

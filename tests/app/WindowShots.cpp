@@ -2,7 +2,8 @@
 // the README:
 //     velmar_window_shots <folder>
 // writes velmar-main-window.png (a file loaded, a play range marked past its name, the three
-// sliders moved), velmar-narrow-window.png (320 pixels wide, backwards at -100 % and the
+// sliders moved), velmar-part.png (the part at position -0.6, the left guitar),
+// velmar-narrow-window.png (320 pixels wide, backwards at -100 % and the
 // formants naturalised at pitch 0), velmar-practice-smallest.png (the practice window at its
 // minimum size), velmar-message-box.png, velmar-saving.png (the progress
 // window at 41 %) and velmar-audio-settings.png (with a stand-in device type whose devices never
@@ -144,6 +145,10 @@ int main (int argc, char** argv)
         // The times follow the range on their own timer.
         MessageLoop::waitUntil ([&] { return overviewPanel.getTimes().getRangeStart().getText().startsWith ("0:01"); });
         ok = ok && savePng (content, folder.getChildFile ("velmar-main-window.png"));
+
+        // The left guitar picked by its place: the part row's position slider.
+        setSlider (content, "Keep only what sits here between the speakers: -1 left, 0 centre, 1 right", -0.6);
+        ok = ok && savePng (content, folder.getChildFile ("velmar-part.png"));
 
         content.setSize (320, 512);
         setSlider (content, "Pitch shift in semi-tones. Use SHIFT to remove snapping", 0.0);

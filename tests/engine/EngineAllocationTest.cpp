@@ -187,13 +187,14 @@ struct StreamingCase
     float speedPercent;
     float pitchPercent;
     float formantSemitones;
+    int part = PartChoice::all; // any other part runs with the band focus on as well
 };
 
 class StreamingAllocations : public ::testing::TestWithParam<StreamingCase>
 {};
 
 // Covers every synthesis mode: repeated frames (slow), groups (fast), pitch band limit,
-// formant shift, freeze and the flush padding.
+// formant shift, freeze, the flush padding, and the part with the band focus.
 TEST_P (StreamingAllocations, RealTimeOperationsAllocateNothing)
 {
     const auto c = GetParam();
@@ -209,6 +210,14 @@ TEST_P (StreamingAllocations, RealTimeOperationsAllocateNothing)
     handle->setSpeedPercent (c.speedPercent);
     handle->setPitchPercent (c.pitchPercent);
     handle->setFormantSemitones (c.formantSemitones);
+    if (c.part != PartChoice::all)
+    {
+        VelmarPart part;
+        part.part = c.part;
+        part.position = -0.5f;
+        EXPECT_EQ (setVelmarPart (handle, part), VelmarStatus::ok);
+        EXPECT_EQ (setVelmarFocus (handle, 200.0f, 5000.0f), VelmarStatus::ok);
+    }
     handle->reset();
     for (int round = 0; round < 60; ++round)
     {
@@ -232,5 +241,6 @@ INSTANTIATE_TEST_SUITE_P (Modes, StreamingAllocations,
                           ::testing::Values (StreamingCase { 100.0f, 100.0f, 0.0f },
                                              StreamingCase { 40.0f, 100.0f, 0.0f }, StreamingCase { 300.0f, 100.0f, 5.0f },
                                              StreamingCase { 100.0f, 170.0f, -7.0f },
-                                             StreamingCase { 150.0f, 60.0f, 12.0f }));
+                                             StreamingCase { 150.0f, 60.0f, 12.0f },
+                                             StreamingCase { 50.0f, 75.0f, 3.0f, PartChoice::position }));
 } // namespace

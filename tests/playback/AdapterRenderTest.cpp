@@ -2,8 +2,11 @@
 #include "SpeedScale.h"
 #include "helpers/EngineDriver.h"
 #include "helpers/TestSignals.h"
+#include "helpers/WavFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace AdapterTestSupport;
 
@@ -71,6 +74,52 @@ INSTANTIATE_TEST_SUITE_P (Pitches, MixWeight,
                                              MixCase { "DifferentPitchesBlend", 0.0f, 7.0f, 0.25f, 0.25f },
                                              MixCase { "EqualPitchesIgnoreTheMix", -5.0f, -5.0f, 0.7f, 0.0f }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// B is heard whenever any of its settings differs from A's, not only its pitch: with the mix at
+// B, the output is B's settings alone (here, both configurations given them).
+struct DifferenceCase
+{
+    const char* name;
+    std::function<void (WaveToVelmar&, int configuration)> giveBsSetting;
+};
+
+class BHeard : public ::testing::TestWithParam<DifferenceCase>
+{};
+
+TEST_P (BHeard, WheneverAnyOfItsSettingsDiffersFromAs)
+{
+    const auto wave = music (2, 48000);
+    const auto render = [&] (bool bothLikeB)
+    {
+        WaveToVelmar adapter;
+        EXPECT_TRUE (load (adapter, wave, rate, rate).wasOk());
+        GetParam().giveBsSetting (adapter, 1);
+        if (bothLikeB)
+            GetParam().giveBsSetting (adapter, 0);
+        adapter.setMix (1.0f);
+        adapter.setTransportState (WaveToVelmar::playing);
+        return renderOffline (adapter, 6);
+    };
+    const auto mixed = render (false), aloneB = render (true);
+    const auto plainA = firstOfflineBlocks (wave, 0.0f, 0.0f, 1.0f);
+
+    ASSERT_EQ (mixed.getNumSamples(), aloneB.getNumSamples());
+    ASSERT_GT (WavFiles::maxDifference (aloneB, 0, plainA, 0), 0.01f) << "the setting must change the sound";
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (WavFiles::maxDifference (mixed, channel, aloneB, channel), 0.0f) << "channel " << channel;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Settings, BHeard,
+    ::testing::Values (DifferenceCase { "Formant", [] (WaveToVelmar& a, int c) { a.setFormant (c, 4.0f); } },
+                       DifferenceCase { "Part", [] (WaveToVelmar& a, int c) { a.setPart (c, PartSettings::noVoice()); } },
+                       DifferenceCase { "Focus", [] (WaveToVelmar& a, int c)
+                                        {
+    PartSettings focus;
+    focus.focusHigh = PartSettings::bassHigh;
+    a.setPart (c, focus);
+                                       } }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 TEST (RealtimeRender, AMonoWaveFillsEveryOutputChannel)

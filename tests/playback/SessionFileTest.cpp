@@ -22,6 +22,10 @@ Session everything()
     session.sound.pitch = { 2.0, -3.0 };
     session.sound.formant = { -1.5, 0.25 };
     session.sound.fineCents = { 12.5, 12.5 };
+    session.sound.part = { PartSettings::noVoice(), PartSettings::atPosition (-0.6f) };
+    session.sound.part[0].focusHigh = PartSettings::bassHigh;
+    session.sound.part[1].width = 0.4f;
+    session.sound.part[1].amount = 0.7f;
     session.sound.selectedConfiguration = 1;
     session.sound.mix = 0.3;
     session.sound.naturalise = true;
@@ -84,6 +88,7 @@ TEST (SessionFile, ASessionComesBackWholeThroughExportAndImport)
     const auto text = exported.loadFileAsString();
     EXPECT_TRUE (text.contains (juce::String::fromUTF8 (u8"\"Solo \\\"über\\\" \\\\ bars 17\u201324\""))) << text;
     EXPECT_TRUE (text.contains ("\"speed\": 87.5,")) << text;
+    EXPECT_TRUE (text.contains (R"("part": -0.6, "part-width": 0.4, "part-amount": 70, "band": "0-96000")")) << text;
     EXPECT_LT (exported.getSize(), 2000);
 }
 
@@ -242,6 +247,7 @@ TEST (SessionFile, APartlyDamagedSessionKeepsWhatIsUsable)
     EXPECT_EQ (session.sound.speedPercent, 100.0) << "the default stays";
     EXPECT_EQ (session.sound.formant[0], -2.0);
     EXPECT_EQ (session.sound.pitch[1], 3.0);
+    EXPECT_TRUE (session.sound.part[0] == PartSettings()) << "a session from before the part plays everything";
     EXPECT_EQ (session.sound.mix, 0.5);
     EXPECT_FALSE (session.sound.range.has_value());
     ASSERT_EQ (session.loops.size(), 2u);
@@ -253,6 +259,43 @@ TEST (SessionFile, APartlyDamagedSessionKeepsWhatIsUsable)
     EXPECT_EQ (session.trainer.countInBpm, 90.0);
     EXPECT_EQ (session.trainer.stepPercent, TrainerSettings().stepPercent);
 }
+
+// A part's damaged value is left out and named; the configuration is still read, and its part
+// stays at its default.
+struct DamagedPart
+{
+    const char* name;
+    const char* member; // JSON, in configuration B beside its pitch
+    const char* named;
+};
+
+class DamagedPartValue : public ::testing::TestWithParam<DamagedPart>
+{};
+
+TEST_P (DamagedPartValue, IsLeftOutAndNamed)
+{
+    const auto reading = SessionFile::fromText (R"({ "velmar": "session", "B": { "pitch": 2, )"
+                                                + juce::String (GetParam().member) + " } }");
+
+    ASSERT_TRUE (reading.session.has_value()) << reading.failure;
+    EXPECT_EQ (reading.leftOut, juce::StringArray (GetParam().named));
+    EXPECT_EQ (reading.session->sound.pitch[1], 2.0);
+    EXPECT_TRUE (reading.session->sound.part[1] == PartSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    SessionFile, DamagedPartValue,
+    ::testing::Values (DamagedPart { "UnknownWord", R"("part": "middle")", "the part of B" },
+                       DamagedPart { "PositionBeyondTheRight", R"("part": 1.5)", "the part of B" },
+                       DamagedPart { "PartAsAList", R"("part": [ 0 ])", "the part of B" },
+                       DamagedPart { "NoWidth", R"("part-width": 0)", "the part width of B" },
+                       DamagedPart { "WidthAsText", R"("part-width": "wide")", "the part width of B" },
+                       DamagedPart { "AmountPastAll", R"("part-amount": 150)", "the part amount of B" },
+                       DamagedPart { "BandUpsideDown", R"("band": "9000-120")", "the part band of B" },
+                       DamagedPart { "BandAsANumber", R"("band": 120)", "the part band of B" },
+                       DamagedPart { "FocusNotANumber", R"("focus": "nan-300")", "the band focus of B" },
+                       DamagedPart { "FocusBelowZero", R"("focus": "-300-900")", "the band focus of B" }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 // Made fit for the wave that is loaded: what lies outside it goes, and the user learns in one

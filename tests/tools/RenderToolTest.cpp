@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -236,7 +237,13 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase {
             "QualityOutOfRange", { "{in}", "{folder}/out.ogg", "--quality", "11" }, "--quality", "outside 0 ... 10" },
         ErrorCase {
-            "FloatContradictsBits", { "{in}", "{out}", "--float", "--bits", "24" }, "--float", "contradicts --bits 24" }),
+            "FloatContradictsBits", { "{in}", "{out}", "--float", "--bits", "24" }, "--float", "contradicts --bits 24" },
+        ErrorCase { "PartUnknown", { "{in}", "{out}", "--part", "middle" }, "--part", "not sides, centre" },
+        ErrorCase { "PartBeyondRight", { "{in}", "{out}", "--part", "1.5" }, "--part", "position from -1 to 1" },
+        ErrorCase { "PartWidthTooWide", { "{in}", "{out}", "--part-width", "2" }, "--part-width", "outside 0.05 ... 1" },
+        ErrorCase { "PartAmountAbove", { "{in}", "{out}", "--part-amount", "120" }, "--part-amount", "outside 0 ... 100" },
+        ErrorCase { "BandUpsideDown", { "{in}", "{out}", "--band", "9000-120" }, "--band", "LOW below HIGH" },
+        ErrorCase { "FocusWithoutHigh", { "{in}", "{out}", "--focus", "300" }, "--focus", "LOW-HIGH" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (RenderToolTest, AFailedRenderLeavesAnExistingOutputUntouched)
@@ -378,3 +385,92 @@ TEST_F (RenderToolTest, ANameThatIsNotUtf8IsRefusedWithTheReason)
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.text.contains ("argument 2 is not UTF-8 text")) << run.text;
 }
+
+namespace
+{
+// --part on three tones: hard left, centre and hard right, each at its own frequency.
+struct PartCase
+{
+    const char* name;
+    std::vector<const char*> arguments;
+    std::array<bool, 3> kept;      // left, centre, right
+    const char* session = nullptr; // written to {folder}/part.velmar
+};
+
+class PartRenders : public RenderToolTest, public ::testing::WithParamInterface<PartCase>
+{};
+
+TEST_P (PartRenders, KeepOnlyThePartAsked)
+{
+    const auto& row = GetParam();
+    const std::array<double, 3> hz { 441.0, 661.5, 882.0 };
+    const std::array<std::vector<float>, 3> gains { { { 1.0f, 0.0f }, { 0.7071f, 0.7071f }, { 0.0f, 1.0f } } };
+    std::vector<float> mix ((size_t) fileLength * 2, 0.0f);
+    for (size_t t = 0; t < hz.size(); ++t)
+    {
+        const auto placed = TestSignals::interleave (TestSignals::sine (hz[t], fileRate, fileLength, 0.25f), gains[t]);
+        for (size_t i = 0; i < mix.size(); ++i)
+            mix[i] += placed[i];
+    }
+    const auto input = TestWaves::toBuffer (mix, 2);
+    ASSERT_TRUE (WavFiles::write (stereo, input, fileRate));
+
+    if (row.session != nullptr)
+    {
+        ASSERT_TRUE ((folder / "part.velmar").replaceWithText (row.session));
+    }
+
+    auto arguments = withPaths ({ "{in}", "{out}", "--float" });
+    arguments.addArray (withPaths (row.arguments));
+    const auto run = runRender (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.text;
+    const auto rendered = WavFiles::read (output);
+    ASSERT_TRUE (rendered.valid);
+
+    constexpr int length = 16384, start = 10000;
+    for (size_t t = 0; t < hz.size(); ++t)
+    {
+        // The tone's loudest channel against the input: kept within 1 dB (the engine at 100 % is
+        // transparent well within that), removed by 30 dB (a part that misses its place takes a
+        // few dB at most).
+        const int channel = t == 2 ? 1 : 0;
+        const auto in = SignalMeasure::magnitudeSpectrum (channelSamples (input, channel), start, length, length);
+        const auto out = SignalMeasure::magnitudeSpectrum (channelSamples (rendered.audio, channel), start, length,
+                                                           length);
+        const auto bin = (size_t) std::lround (hz[t] * length / fileRate);
+        const auto changeDb = 20.0 * std::log10 (out[bin] / in[bin]);
+        if (row.kept[t])
+        {
+            EXPECT_NEAR (changeDb, 0.0, 1.0) << hz[t] << " Hz";
+        }
+        else
+        {
+            EXPECT_LT (changeDb, -30.0) << hz[t] << " Hz";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Parts, PartRenders,
+    ::testing::Values (PartCase { "Sides", { "--part", "sides" }, { true, false, true } },
+                       PartCase { "Centre", { "--part", "centre" }, { false, true, false } },
+                       PartCase { "Left", { "--part", "-1", "--part-width", "0.3" }, { true, false, false } },
+                       PartCase { "SidesAboveTheBand", { "--part", "sides", "--band", "700-9000" }, { true, true, true } },
+                       PartCase { "SidesFromASession",
+                                  { "--session", "{folder}/part.velmar" },
+                                  { true, false, true },
+                                  R"({ "velmar": "session", "A": { "part": "sides", "part-width": 0.25 } })" },
+                       PartCase { "SessionPositionWithTheBandOfTheOption",
+                                  { "--session", "{folder}/part.velmar", "--band", "0-9000" },
+                                  { false, false, true },
+                                  R"({ "velmar": "session", "A": { "part": 1, "part-width": 0.3, "band": "0-500" } })" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (RenderToolTest, APartOfAOneChannelFileWarnsAndRendersTheWhole)
+{
+    const auto run = runRender (withPaths ({ "{mono}", "{out}", "--part", "sides" }));
+    EXPECT_EQ (run.exitCode, 0) << run.text;
+    EXPECT_TRUE (run.text.contains ("--part: one channel")) << run.text;
+    EXPECT_TRUE (output.existsAsFile());
+}
+} // namespace
