@@ -4,6 +4,8 @@
 #include "CommandLine.h"
 #include "MainContentComponent.h"
 
+#include <csignal>
+
 const juce::String VelmarDemoApplication::getApplicationName()
 {
     return "Velmar";
@@ -19,6 +21,9 @@ bool VelmarDemoApplication::moreThanOneInstanceAllowed()
 
 void VelmarDemoApplication::initialise (const juce::String&)
 {
+    // A sound server or a display that goes away mid-write must cost an error, not the program
+    // (and the user's unsaved work) to SIGPIPE.
+    std::signal (SIGPIPE, SIG_IGN);
     defaultLook = std::make_unique<AppLook::DefaultLook>();
     terminationRequest = std::make_unique<TerminationRequest>();
     mainWindow = std::make_unique<MainWindow> ("Velmar");

@@ -46,9 +46,20 @@ pid_t spawnDecoder (const juce::File& decoder, const juce::File& file, juce::int
 
     // Nothing of the user's environment reaches the process that parses untrusted bytes.
     char* environment[] = { nullptr };
+
+    // The program ignores SIGPIPE; a decoder whose reader has gone is to end at its next write.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t defaults;
+    sigemptyset (&defaults);
+    sigaddset (&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t pid = -1;
-    const auto spawned = posix_spawn (&pid, decoderPath.c_str(), &actions, nullptr, argv, environment);
+    const auto spawned = posix_spawn (&pid, decoderPath.c_str(), &actions, &attributes, argv, environment);
     posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
     close (fds[1]);
 
     if (spawned != 0)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 
@@ -29,6 +31,8 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     behaveAsStandaloneApplication();
+    // As the application does: a peer that closes a socket mid-write is an error, not the end.
+    std::signal (SIGPIPE, SIG_IGN);
     juce::ScopedJuceInitialiser_GUI framework;
     return RUN_ALL_TESTS();
 }
