@@ -286,7 +286,12 @@ TrainerSettings PracticeBar::withSongTempo (TrainerSettings settings) const
     // With a grid the clicks follow the song where the loop starts; the BPM field is for songs
     // without one.
     if (const auto& grid = context.music.getGrid(); grid.has_value() && player.hasWave())
-        settings.songBpm = grid->bpmAt ((double) player.getRangeStart() / player.getWaveSampleRate());
+    {
+        const auto start = (double) player.getRangeStart() / player.getWaveSampleRate();
+        const auto nearest = grid->beatFrom (start, 0);
+        settings.songBpm = grid->bpmAt (start);
+        settings.firstBeatSeconds = (nearest >= start ? nearest : grid->beatFrom (start, 1)) - start;
+    }
 
     return settings;
 }

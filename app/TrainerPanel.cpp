@@ -43,6 +43,11 @@ TrainerPanel::TrainerPanel (std::function<void (const TrainerSettings&)> onChang
     everyRepeat.onClick = [this] { settingsChanged (getSettings()); };
     addAndMakeVisible (everyRepeat);
 
+    clickTrack.setColour (juce::ToggleButton::textColourId, Palette::detail);
+    clickTrack.setTooltip ("Click on the song's beats while each pass plays, at its speed (once the beats are known)");
+    clickTrack.onClick = [this] { settingsChanged (getSettings()); };
+    addAndMakeVisible (clickTrack);
+
     trainButton.setClickingTogglesState (true);
     trainButton.setTooltip ("Loop the play range from the first speed to the target, a step per pass");
     trainButton.onClick = [this] { switched (trainButton.getToggleState()); };
@@ -81,6 +86,7 @@ void TrainerPanel::showSettings (const TrainerSettings& settings)
         field->slider.setValue (field->read (settings), juce::dontSendNotification);
 
     everyRepeat.setToggleState (settings.countInBeforeEachRepeat, juce::dontSendNotification);
+    clickTrack.setToggleState (settings.clickTrack, juce::dontSendNotification);
 }
 
 TrainerSettings TrainerPanel::getSettings() const
@@ -91,6 +97,7 @@ TrainerSettings TrainerPanel::getSettings() const
         field->write (settings, field->slider.getValue());
 
     settings.countInBeforeEachRepeat = everyRepeat.getToggleState();
+    settings.clickTrack = clickTrack.getToggleState();
     return settings;
 }
 
@@ -156,5 +163,6 @@ void TrainerPanel::resized()
 
     auto bottom = area.removeFromTop (rowHeight + 8).withTrimmedTop (6);
     trainButton.setBounds (bottom.removeFromLeft (90));
+    clickTrack.setBounds (bottom.removeFromLeft (110).withTrimmedLeft (8));
     status.setBounds (bottom.withTrimmedLeft (8));
 }

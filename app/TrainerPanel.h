@@ -47,6 +47,7 @@ private:
     std::function<void (bool)> switched;
     std::vector<std::unique_ptr<Field>> fields;
     juce::ToggleButton everyRepeat { "count-in before each repeat" };
+    juce::ToggleButton clickTrack { "click track" };
     juce::TextButton trainButton { "train" };
     juce::Label status;
 

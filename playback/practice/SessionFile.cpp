@@ -325,6 +325,7 @@ void readTrainer (const juce::var& root, TrainerSettings& trainer, juce::StringA
     fields.wholeNumber ("countIn", "the count-in", 0, T::mostCountInClicks, trainer.countInClicks);
     fields.number ("bpm", "the count-in tempo", T::slowestBpm, T::fastestBpm, trainer.countInBpm);
     fields.boolean ("countInEveryPass", "the count-in before each repeat", trainer.countInBeforeEachRepeat);
+    fields.boolean ("clickTrack", "the click track", trainer.clickTrack);
 }
 
 // Loops and markers are lists; an item that cannot be used is left out alone, named by its
@@ -464,6 +465,7 @@ juce::String toText (const Session& session)
         quoted ("countIn") + ": " + juce::String (trainer.countInClicks),
         quoted ("bpm") + ": " + number (trainer.countInBpm, valueDecimals),
         quoted ("countInEveryPass") + ": " + flag (trainer.countInBeforeEachRepeat),
+        quoted ("clickTrack") + ": " + flag (trainer.clickTrack),
     };
     members.add (quoted ("trainer") + ": {\n        " + trainerMembers.joinIntoString (",\n        ") + "\n    }");
 

@@ -21,5 +21,6 @@ bool TrainerSettings::operator== (const TrainerSettings& other) const noexcept
     return startPercent == other.startPercent && targetPercent == other.targetPercent
            && stepPercent == other.stepPercent && passesPerStep == other.passesPerStep && gapSeconds == other.gapSeconds
            && countInClicks == other.countInClicks && countInBpm == other.countInBpm
-           && countInBeforeEachRepeat == other.countInBeforeEachRepeat && songBpm == other.songBpm;
+           && countInBeforeEachRepeat == other.countInBeforeEachRepeat && clickTrack == other.clickTrack
+           && songBpm == other.songBpm && firstBeatSeconds == other.firstBeatSeconds;
 }

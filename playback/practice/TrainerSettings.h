@@ -25,9 +25,14 @@ struct TrainerSettings
     double countInBpm = 120.0;
     bool countInBeforeEachRepeat = false;
 
-    // The song's own tempo where the looped range starts, from its beat grid; 0 without one. Not
-    // kept in sessions: it is taken from the grid each time the trainer starts.
+    // Clicks on the song's beats while each pass plays, at the pass's speed (with a grid only).
+    bool clickTrack = false;
+
+    // The song's own tempo where the looped range starts, from its beat grid (0 without one), and
+    // its first beat at or after the range's start, in seconds from it. Not kept in sessions: they
+    // are taken from the grid each time the trainer starts.
     double songBpm = 0.0;
+    double firstBeatSeconds = 0.0;
 
     // The speed of pass `pass` (0 is the first): the start speed moved by one step every
     // passesPerStep passes, towards the target and never past it.

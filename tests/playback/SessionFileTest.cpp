@@ -34,7 +34,7 @@ Session everything()
     session.loops = { { "Verse", { 1.25, 3.5 } },
                       { juce::String::fromUTF8 (u8"Solo \"über\" \\ bars 17\u201324"), { 0.000021, 4.999979 } } };
     session.markers = { { "Marker 1", 2.0 }, { "Bridge", 3.141593 } };
-    session.trainer = { 55.0, 95.0, 2.5, 3, 1.5, 4, 96.0, true };
+    session.trainer = { 55.0, 95.0, 2.5, 3, 1.5, 4, 96.0, true, true }; // the last: the click track
     return session;
 }
 

@@ -218,6 +218,54 @@ TEST_F (TrainerTest, ACountInFollowsTheSongsTempoAtEachPassesSpeed)
         EXPECT_EQ (clicks[pass * 2 + 1].start - clicks[pass * 2].start, beats[pass]) << "pass " << pass + 1;
 }
 
+// The click track: on a silent range, with a gap between passes so that each starts exactly, the
+// clicks are the song's beats heard at each pass's speed. A 120 BPM song whose first beat lies
+// 0.25 s into the range, at 60 % and then 80 %: the first click 0.417 s and then 0.3125 s into the
+// pass, the next 0.833 and 0.625 s apart.
+TEST_F (TrainerTest, TheClickTrackClicksOnTheSongsBeatsAtEachPassesSpeed)
+{
+    juce::AudioBuffer<float> silence (1, (int) rate); // one second
+    silence.clear();
+    load (silence);
+
+    TrainerSettings settings;
+    settings.startPercent = 60.0;
+    settings.targetPercent = 80.0;
+    settings.stepPercent = 20.0;
+    settings.gapSeconds = 0.25;
+    settings.clickTrack = true;
+    settings.songBpm = 120.0;
+    settings.firstBeatSeconds = 0.25;
+    ASSERT_TRUE (player.startTrainer (settings).wasOk());
+    player.play();
+
+    // Passes of 1.667 and 1.25 s with 0.25 s gaps.
+    const auto output = renderOutput (player, 3.3);
+    const auto clicks = PassMeasure::soundingStretches (output, 0.02f, 200);
+    ASSERT_GE (clicks.size(), 4u);
+
+    // Pass 1 starts at the first sample after play: beats at 0.25, 0.75 s of the range.
+    EXPECT_EQ (clicks[0].start, 20000);
+    EXPECT_EQ (clicks[1].start - clicks[0].start, 40000);
+
+    // Pass 2 at 80 %: its beats 0.625 s apart, the first 15000 samples after the pass begins,
+    // which is 0.25 s (the gap) after pass 1's 80000 samples end.
+    const auto secondPass = [&]() -> juce::int64
+    {
+        for (const auto& click : clicks)
+            if (click.start > 80000)
+                return click.start;
+        return -1;
+    }();
+    // The engine ends a range up to two 256-sample hops short, and the gap starts there.
+    EXPECT_NEAR (secondPass, 80000 + 12000 + 15000, 2 * 256) << "pass 2's first beat";
+    for (size_t i = 0; i + 1 < clicks.size(); ++i)
+        if (clicks[i].start >= secondPass && clicks[i + 1].start < 80000 + 12000 + 60000)
+        {
+            EXPECT_EQ (clicks[i + 1].start - clicks[i].start, 30000) << "click " << i;
+        }
+}
+
 // A count-in before the first pass only: then the loop wraps without anything in between.
 TEST_F (TrainerTest, ACountInBeforeTheFirstPassOnlyIsFollowedByAPlainLoop)
 {
