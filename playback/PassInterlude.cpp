@@ -124,7 +124,7 @@ void PassInterlude::renderBlock (WaveToVelmar& adapter, const juce::AudioSourceC
                     adapter.setLooping (false);
 
                 renderAdapter (adapter, block, done, block.numSamples - done);
-                addBeatClicks (block, done, block.numSamples - done);
+                addBeatClicks (adapter, block, done, block.numSamples - done);
                 done = block.numSamples;
                 afterPassBlock (adapter);
                 break;
@@ -169,7 +169,9 @@ void PassInterlude::startPass (WaveToVelmar& adapter, int passIndex, bool withIn
     interludeClicksFrom = firstPass ? 0 : gapSamples;
     interludeLength = interludeClicksFrom + clicks * beatSamples;
     interludePosition = 0;
-    passPlayed = 0;
+    playedSinceStart = 0;
+    heardPass = pass;
+    heardPassStart = 0.0;
 
     if (withInterlude && interludeLength > 0)
         setPhase (firstPass ? Phase::countingIn : Phase::between);
@@ -251,39 +253,53 @@ void PassInterlude::afterPassBlock (WaveToVelmar& adapter) noexcept
     {
         pass += (int) (wraps - wrapsSeen);
         wrapsSeen = wraps;
-        // The loop wrapped somewhere in the block: the new pass's clicks count from its end, up to
-        // a block late (with a gap or a count-in between passes each pass starts exactly).
-        passPlayed = 0;
         adapter.setTrainerSpeed (controlForPlaybackPercent (settings.percentForPass (pass)));
         setPhase (Phase::playing);
     }
 }
 
-void PassInterlude::addBeatClicks (const juce::AudioSourceChannelInfo& block, int offset, int count) noexcept
+void PassInterlude::addBeatClicks (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset,
+                                   int count) noexcept
 {
-    const auto from = passPlayed;
-    passPlayed += count;
+    const auto from = playedSinceStart;
+    const auto to = from + count;
+    playedSinceStart = to;
 
     if (! settings.clickTrack || settings.songBpm <= 0.0 || click.empty())
         return;
 
-    // A beat b seconds into the range is heard b x 100 / speed seconds into the pass.
-    const auto stretch = 100.0 / settings.percentForPass (pass) * rate;
-    const auto spacing = 60.0 / settings.songBpm * stretch;
-    const auto first = settings.firstBeatSeconds * stretch;
-    const auto clickLength = juce::jmin ((juce::int64) click.size(), (juce::int64) spacing);
-    const auto to = from + count;
+    const auto rangeSamples = (double) (adapter.getRangeEnd() - adapter.getRangeStart());
 
-    for (auto k = juce::jmax (0.0, std::ceil ((double) (from - clickLength - first) / spacing));; ++k)
+    // The passes as heard: every frame the engines take carries its pass's speed, so pass k is
+    // heard for the range's length x 100 / its speed, and a loop that wraps without a pause
+    // joins the next pass on exactly there, whenever the read wrapped.
+    for (;;)
     {
-        const auto clickStart = (juce::int64) std::llround (first + k * spacing);
+        // A beat b seconds into the range is heard b x 100 / speed seconds into the pass.
+        const auto stretch = 100.0 / settings.percentForPass (heardPass);
+        const auto passEnd = heardPassStart + rangeSamples * stretch;
+        const auto spacing = 60.0 / settings.songBpm * stretch * rate;
+        const auto first = heardPassStart + settings.firstBeatSeconds * stretch * rate;
+        const auto clickLength = juce::jmin ((juce::int64) click.size(), (juce::int64) spacing);
 
-        if (clickStart >= to)
-            break;
+        for (auto k = juce::jmax (0.0, std::ceil (((double) (from - clickLength) - first) / spacing));; ++k)
+        {
+            const auto clickStart = (juce::int64) std::llround (first + k * spacing);
 
-        for (auto t = juce::jmax (clickStart, from); t < juce::jmin (clickStart + clickLength, to); ++t)
-            for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
-                block.buffer->addSample (channel, block.startSample + offset + (int) (t - from),
-                                         click[(size_t) (t - clickStart)]);
+            if (clickStart >= to || (double) clickStart >= passEnd)
+                break;
+
+            for (auto t = juce::jmax (clickStart, from); t < juce::jmin (clickStart + clickLength, to); ++t)
+                for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
+                    block.buffer->addSample (channel, block.startSample + offset + (int) (t - from),
+                                             click[(size_t) (t - clickStart)]);
+        }
+
+        // With a pause between passes each starts anew (startPass); without, the next follows on.
+        if (pausesBetweenPasses || passEnd >= (double) to)
+            return;
+
+        ++heardPass;
+        heardPassStart = passEnd;
     }
 }

@@ -84,8 +84,8 @@ private:
     int renderInterlude (const juce::AudioSourceChannelInfo& block, int offset) noexcept;
     int renderTail (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset) noexcept;
     void afterPassBlock (WaveToVelmar& adapter) noexcept;
-    // Adds the click track's clicks that fall in the next `count` samples of the pass.
-    void addBeatClicks (const juce::AudioSourceChannelInfo& block, int offset, int count) noexcept;
+    // Adds the click track's clicks that fall in the next `count` samples played.
+    void addBeatClicks (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset, int count) noexcept;
     void setPhase (Phase newPhase) noexcept;
     static void renderAdapter (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset,
                                int count) noexcept;
@@ -103,7 +103,11 @@ private:
     int pass = 0; // 0-based
     juce::uint32 wrapsSeen = 0;
     juce::int64 interludeLength = 0, interludePosition = 0, interludeClicksFrom = 0;
-    juce::int64 passPlayed = 0; // samples of the pass heard so far, for the click track
+    // The click track's count: samples played since the last pass that started anew, the pass
+    // heard now (a wrapping loop's read runs ahead of what is heard) and where it began.
+    juce::int64 playedSinceStart = 0;
+    int heardPass = 0;
+    double heardPassStart = 0.0;
 
     std::atomic<Request> request { Request::none };
     std::atomic<bool> loopWanted { false };

@@ -266,6 +266,33 @@ TEST_F (TrainerTest, TheClickTrackClicksOnTheSongsBeatsAtEachPassesSpeed)
         }
 }
 
+// Without a pause the loop wraps as always and the passes join; the read wraps ahead of what is
+// heard, but the clicks go by the passes as heard: pass 2 begins 80000 samples in (1 s at 60 %).
+TEST_F (TrainerTest, TheClickTrackFollowsAPlainLoopIntoTheNextPass)
+{
+    juce::AudioBuffer<float> silence (1, (int) rate); // one second
+    silence.clear();
+    load (silence);
+
+    TrainerSettings settings;
+    settings.startPercent = 60.0;
+    settings.targetPercent = 80.0;
+    settings.stepPercent = 20.0;
+    settings.clickTrack = true;
+    settings.songBpm = 120.0;
+    settings.firstBeatSeconds = 0.25;
+    ASSERT_TRUE (player.startTrainer (settings).wasOk());
+    player.play();
+
+    const auto output = renderOutput (player, 4.0);
+    const auto clicks = PassMeasure::soundingStretches (output, 0.02f, 200);
+    const juce::int64 expected[] = { 20000, 60000, 95000, 125000, 155000, 185000 };
+    ASSERT_GE (clicks.size(), std::size (expected));
+
+    for (size_t i = 0; i < std::size (expected); ++i)
+        EXPECT_EQ (clicks[i].start, expected[i]) << "click " << i + 1;
+}
+
 // A count-in before the first pass only: then the loop wraps without anything in between.
 TEST_F (TrainerTest, ACountInBeforeTheFirstPassOnlyIsFollowedByAPlainLoop)
 {
