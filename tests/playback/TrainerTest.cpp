@@ -47,6 +47,31 @@ protected:
         player.setLooping (true);
     }
 
+    // The click track of a 120 BPM song whose first beat lies 0.25 s into a silent one-second
+    // range, trained from 60 % to 80 % in one step with `gapSeconds` between passes: the clicks
+    // of the first `seconds` played.
+    std::vector<PassMeasure::Stretch> clickTrackOnSilence (double gapSeconds, double seconds)
+    {
+        juce::AudioBuffer<float> silence (1, (int) rate);
+        silence.clear();
+        load (silence);
+
+        TrainerSettings settings;
+        settings.startPercent = 60.0;
+        settings.targetPercent = 80.0;
+        settings.stepPercent = 20.0;
+        settings.gapSeconds = gapSeconds;
+        settings.clickTrack = true;
+        settings.songBpm = 120.0;
+        settings.firstBeatSeconds = 0.25;
+
+        if (! player.startTrainer (settings).wasOk())
+            return {};
+
+        player.play();
+        return PassMeasure::soundingStretches (renderOutput (player, seconds), 0.02f, 200);
+    }
+
     static juce::int64 passLength (juce::int64 rangeLength, double percent)
     {
         return std::llround ((double) rangeLength * 100.0 / percent);
@@ -224,24 +249,8 @@ TEST_F (TrainerTest, ACountInFollowsTheSongsTempoAtEachPassesSpeed)
 // pass, the next 0.833 and 0.625 s apart.
 TEST_F (TrainerTest, TheClickTrackClicksOnTheSongsBeatsAtEachPassesSpeed)
 {
-    juce::AudioBuffer<float> silence (1, (int) rate); // one second
-    silence.clear();
-    load (silence);
-
-    TrainerSettings settings;
-    settings.startPercent = 60.0;
-    settings.targetPercent = 80.0;
-    settings.stepPercent = 20.0;
-    settings.gapSeconds = 0.25;
-    settings.clickTrack = true;
-    settings.songBpm = 120.0;
-    settings.firstBeatSeconds = 0.25;
-    ASSERT_TRUE (player.startTrainer (settings).wasOk());
-    player.play();
-
     // Passes of 1.667 and 1.25 s with 0.25 s gaps.
-    const auto output = renderOutput (player, 3.3);
-    const auto clicks = PassMeasure::soundingStretches (output, 0.02f, 200);
+    const auto clicks = clickTrackOnSilence (0.25, 3.3);
     ASSERT_GE (clicks.size(), 4u);
 
     // Pass 1 starts at the first sample after play: beats at 0.25, 0.75 s of the range.
@@ -270,22 +279,7 @@ TEST_F (TrainerTest, TheClickTrackClicksOnTheSongsBeatsAtEachPassesSpeed)
 // heard, but the clicks go by the passes as heard: pass 2 begins 80000 samples in (1 s at 60 %).
 TEST_F (TrainerTest, TheClickTrackFollowsAPlainLoopIntoTheNextPass)
 {
-    juce::AudioBuffer<float> silence (1, (int) rate); // one second
-    silence.clear();
-    load (silence);
-
-    TrainerSettings settings;
-    settings.startPercent = 60.0;
-    settings.targetPercent = 80.0;
-    settings.stepPercent = 20.0;
-    settings.clickTrack = true;
-    settings.songBpm = 120.0;
-    settings.firstBeatSeconds = 0.25;
-    ASSERT_TRUE (player.startTrainer (settings).wasOk());
-    player.play();
-
-    const auto output = renderOutput (player, 4.0);
-    const auto clicks = PassMeasure::soundingStretches (output, 0.02f, 200);
+    const auto clicks = clickTrackOnSilence (0.0, 4.0);
     const juce::int64 expected[] = { 20000, 60000, 95000, 125000, 155000, 185000 };
     ASSERT_GE (clicks.size(), std::size (expected));
 
