@@ -253,25 +253,30 @@ void HartleyTransform::inverse (float* x) const noexcept
     transform (x);
 }
 
+template <typename Visit>
+void HartleyTransform::forEachLowBinPosition (int count, Visit&& visit) const
+{
+    for (int i = 0; i < count; ++i)
+        visit (i);
+    visit (size / 2);
+    for (int i = size - count + 1; i < size; ++i)
+        visit (i);
+}
+
 void HartleyTransform::reorderLowBins (float* x, int count) const noexcept
 {
     const int half = size / 2;
     for (int k = 1; k < count; ++k)
         std::swap (x[size - k], x[half + k]);
 
-    const auto reversePosition = [&] (int i)
-    {
+    forEachLowBinPosition (count,
+                           [&] (int i)
+                           {
         const int r = bitReversed[i];
         // A pair of two such positions is swapped once, from its upper member.
         if (r < i || ! mayHoldLowBin (r, count))
             std::swap (x[i], x[r]);
-    };
-
-    for (int i = 0; i < count; ++i)
-        reversePosition (i);
-    reversePosition (half);
-    for (int i = size - count + 1; i < size; ++i)
-        reversePosition (i);
+    });
 }
 
 bool HartleyTransform::mayHoldLowBin (int i, int count) const noexcept
@@ -308,16 +313,12 @@ void HartleyTransform::inverseOfLowBinsInto (float* spectrum, float* output, int
 
     // The values moved only between the positions that may hold a low bin and their reversed
     // partners: zero those again, and the spectrum is as its caller left it but for the bins.
-    const auto clear = [&] (int i)
-    {
+    forEachLowBinPosition (count,
+                           [&] (int i)
+                           {
         spectrum[i] = 0.0f;
         spectrum[bitReversed[i]] = 0.0f;
-    };
-    for (int i = 0; i < count; ++i)
-        clear (i);
-    clear (size / 2);
-    for (int i = size - count + 1; i < size; ++i)
-        clear (i);
+    });
 }
 
 void HartleyTransform::forwardOfBitReversed (float* x, int keptBins) const noexcept

@@ -52,6 +52,10 @@ private:
     // that may not be.
     void reorderLowBins (float* x, int count) const noexcept;
     bool mayHoldLowBin (int i, int count) const noexcept;
+    // Calls visit (i) for every position that mayHoldLowBin names: the bins below count, size / 2
+    // and the top count - 1.
+    template <typename Visit>
+    void forEachLowBinPosition (int count, Visit&& visit) const;
 
     int size = 0;
     int oddPower = 0;

@@ -191,15 +191,7 @@ int PassInterlude::renderInterlude (const juce::AudioSourceChannelInfo& block, i
     const auto clickLength = juce::jmin ((juce::int64) click.size(), beatSamples);
 
     for (auto clickStart = interludeClicksFrom; clickStart < interludeLength; clickStart += beatSamples)
-    {
-        const auto from = juce::jmax (clickStart, interludePosition);
-        const auto to = juce::jmin (clickStart + clickLength, interludePosition + count);
-
-        for (auto t = from; t < to; ++t)
-            for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
-                block.buffer->setSample (channel, first + (int) (t - interludePosition),
-                                         click[(size_t) (t - clickStart)]);
-    }
+        addClick (block, first, interludePosition, interludePosition + count, clickStart, clickLength);
 
     interludePosition += count;
 
@@ -289,10 +281,7 @@ void PassInterlude::addBeatClicks (WaveToVelmar& adapter, const juce::AudioSourc
             if (clickStart >= to || (double) clickStart >= passEnd)
                 break;
 
-            for (auto t = juce::jmax (clickStart, from); t < juce::jmin (clickStart + clickLength, to); ++t)
-                for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
-                    block.buffer->addSample (channel, block.startSample + offset + (int) (t - from),
-                                             click[(size_t) (t - clickStart)]);
+            addClick (block, block.startSample + offset, from, to, clickStart, clickLength);
         }
 
         // With a pause between passes each starts anew (startPass); without, the next follows on.
@@ -302,4 +291,14 @@ void PassInterlude::addBeatClicks (WaveToVelmar& adapter, const juce::AudioSourc
         ++heardPass;
         heardPassStart = passEnd;
     }
+}
+
+void PassInterlude::addClick (const juce::AudioSourceChannelInfo& block, int firstSample, juce::int64 windowStart,
+                              juce::int64 windowEnd, juce::int64 clickStart, juce::int64 clickLength) const noexcept
+{
+    const auto to = juce::jmin (clickStart + clickLength, windowEnd);
+
+    for (auto t = juce::jmax (clickStart, windowStart); t < to; ++t)
+        for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
+            block.buffer->addSample (channel, firstSample + (int) (t - windowStart), click[(size_t) (t - clickStart)]);
 }

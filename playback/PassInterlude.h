@@ -84,6 +84,10 @@ private:
     int renderInterlude (const juce::AudioSourceChannelInfo& block, int offset) noexcept;
     int renderTail (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset) noexcept;
     void afterPassBlock (WaveToVelmar& adapter) noexcept;
+    // Adds the part of the click starting at clickStart that falls in [windowStart, windowEnd),
+    // whose first sample is the block's firstSample.
+    void addClick (const juce::AudioSourceChannelInfo& block, int firstSample, juce::int64 windowStart,
+                   juce::int64 windowEnd, juce::int64 clickStart, juce::int64 clickLength) const noexcept;
     // Adds the click track's clicks that fall in the next `count` samples played.
     void addBeatClicks (WaveToVelmar& adapter, const juce::AudioSourceChannelInfo& block, int offset, int count) noexcept;
     void setPhase (Phase newPhase) noexcept;
