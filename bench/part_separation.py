@@ -9,7 +9,9 @@ BSS-eval decomposition (512-tap distortion filters) against the known stems' ste
 
   sides     each source's level change against the render at "all" (its projection's energy): the
             centre source should fall by 20 dB or more, each side source change by 1 dB or less;
-            beside left-minus-right ((L - R) / 2 and its negative).
+            beside left-minus-right ((L - R) / 2 and its negative), the oracle soft mask's
+            complement (the mix less the oracle's voice) and the mix without the voice at all,
+            which shows the lowest level the decomposition can read on this song.
   centre,   SDR and SIR of the output as an estimate of the target source (the voice; the guitar
   position  for position -0.6), and the SIR gain over the mix itself; beside the oracle soft mask
             (each bin of the mix's STFT times |target|^2 / sum |source|^2 from the known stems: the
@@ -53,6 +55,7 @@ INSTRUMENTS = [("guitar", 24, -0.6, ARPEGGIO * 2), ("piano", 0, 0.5, MELODY),
                ("strings", 48, 0.9, CHORDS)]
 VOICE_POSITION = 0.0
 GUITAR = -0.6
+TAPS = 512  # mir_eval's distortion filters: the length its own evaluations use
 
 
 def write_midi (path, program, notes):
@@ -121,9 +124,9 @@ def fit_frames (y, n):
     return np.concatenate ([y, np.zeros ((max (0, n - len (y)), 2))])[:n]
 
 
-def projection (images, estimate, j):
+def projection (images, estimate, j, taps):
     """The part of the estimate that mir_eval's decomposition assigns to source j (target and its spatial distortion)."""
-    s_true, e_spat, _, _ = separation._bss_decomp_mtifilt_images (images, estimate, j, 512)
+    s_true, e_spat, _, _ = separation._bss_decomp_mtifilt_images (images, estimate, j, taps)
     return s_true + e_spat
 
 
@@ -131,8 +134,8 @@ def energy_db (x):
     return 10.0 * math.log10 (max (float (np.sum (np.square (x))), 1e-20))
 
 
-def sdr_sir (images, estimate, j):
-    sdr, _, sir, _ = separation._bss_image_crit (*separation._bss_decomp_mtifilt_images (images, estimate, j, 512))
+def sdr_sir (images, estimate, j, taps):
+    sdr, _, sir, _ = separation._bss_image_crit (*separation._bss_decomp_mtifilt_images (images, estimate, j, taps))
     return sdr, sir
 
 
@@ -151,6 +154,56 @@ def both (mono):
     return np.stack ([mono, mono], axis=1)
 
 
+def level_changes (images, estimate, base, taps):
+    """Each source's level in the estimate against its level in the base, in dB."""
+    return [energy_db (projection (images, estimate, j, taps)) - energy_db (projection (images, base, j, taps))
+            for j in range (len (images))]
+
+
+def sides_rows (velmar, folder, images, taps, baselines):
+    """(label, level change of each source) for the ways of taking the centre out."""
+    mix = images.sum (axis=0)
+    whole = aligned (mix, render (velmar, folder, mix, []))
+    rows = [("velmar --part sides", level_changes (images, aligned (mix, render (velmar, folder, mix, ["--part", "sides"])),
+                                                   whole, taps))]
+    if baselines:
+        left, right = mix[:, 0], mix[:, 1]
+        no_voice = aligned (mix, render (velmar, folder, mix, ["--part", "sides", "--band", "120-9000"]))
+        rows += [("velmar no voice", level_changes (images, no_voice, whole, taps)),
+                 ("left minus right", level_changes (images, np.stack ([(left - right) / 2, (right - left) / 2], axis=1),
+                                                     mix, taps)),
+                 ("oracle soft mask", level_changes (images, mix - oracle (images, mix, 0), mix, taps)),
+                 ("no centre at all", level_changes (images, images[1:].sum (axis=0), mix, taps))]
+    return rows
+
+
+def target_rows (velmar, folder, images, taps, baselines):
+    """(title, [(label, SDR, SIR gain over the mix)]) for each way of keeping one source, velmar first."""
+    mix = images.sum (axis=0)
+    left, right = mix[:, 0], mix[:, 1]
+    guitar = 1
+    angle = (GUITAR + 1.0) * math.pi / 4.0
+    targets = [("centre (voice)", 0, ["--part", "centre"], both ((left + right) / 2), "(L+R)/2"),
+               ("position -0.6 (guitar)", guitar, ["--part", "%g" % GUITAR],
+                both (left * math.cos (angle) + right * math.sin (angle)), "beam"),
+               ("voice only (band)", 0, ["--part", "centre", "--band", "120-9000"], both ((left + right) / 2),
+                "(L+R)/2")]
+    if not baselines:
+        targets = targets[:2]
+    tables = []
+    for title, j, options, crude, crude_name in targets:
+        _, mix_sir = sdr_sir (images, mix, j, taps)
+        estimates = [("velmar", aligned (mix, render (velmar, folder, mix, options)))]
+        if baselines:
+            estimates += [("oracle soft mask", oracle (images, mix, j)), (crude_name, crude)]
+        rows = []
+        for label, y in estimates:
+            sdr, sir = sdr_sir (images, y, j, taps)
+            rows.append ((label, sdr, sir, sir - mix_sir))
+        tables.append ((title, mix_sir, rows))
+    return tables
+
+
 def main():
     parser = argparse.ArgumentParser (description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument ("--velmar", default=DEFAULT_VELMAR)
@@ -160,43 +213,21 @@ def main():
     os.makedirs (folder, exist_ok=True)
 
     images, positions = make_song (folder)
-    mix = images.sum (axis=0)
     names = ["voice"] + [n for n, _, _, _ in INSTRUMENTS]
-    whole = aligned (mix, render (args.velmar, folder, mix, []))
 
     print ("sides: level change of each source (dB) against the render at \"all\"")
     print ("%-22s" % "" + "".join ("%10s" % ("%s %+.1f" % (n, p)) for n, p in zip (names, positions)))
-    left, right = mix[:, 0], mix[:, 1]
-    rows = [("velmar --part sides", aligned (mix, render (args.velmar, folder, mix, ["--part", "sides"])), whole),
-            ("velmar no voice", aligned (mix, render (args.velmar, folder, mix, ["--part", "sides", "--band",
-                                                                                  "120-9000"])), whole),
-            ("left minus right", np.stack ([(left - right) / 2, (right - left) / 2], axis=1), mix)]
-    for label, y, base in rows:
-        changes = [energy_db (projection (images, y, j)) - energy_db (projection (images, base, j))
-                   for j in range (len (images))]
+    for label, changes in sides_rows (args.velmar, folder, images, TAPS, baselines=True):
         print ("%-22s" % label + "".join ("%10.1f" % c for c in changes))
+    print ("(\"no centre at all\" is the mix without the voice: the lowest the decomposition can read)")
 
     print ("\ntarget: SDR, SIR (dB), SIR gain over the mix, share of the oracle's gain")
-    guitar = 1
-    angle = (GUITAR + 1.0) * math.pi / 4.0
-    targets = [("centre (voice)", 0, ["--part", "centre"], both ((left + right) / 2), "(L+R)/2"),
-               ("position -0.6 (guitar)", guitar, ["--part", "%g" % GUITAR],
-                both (left * math.cos (angle) + right * math.sin (angle)), "beam"),
-               ("voice only (band)", 0, ["--part", "centre", "--band", "120-9000"], both ((left + right) / 2),
-                "(L+R)/2")]
-    for title, j, options, crude, crude_name in targets:
-        _, mix_sir = sdr_sir (images, mix, j)
-        estimates = [("velmar", aligned (mix, render (args.velmar, folder, mix, options))),
-                     ("oracle soft mask", oracle (images, mix, j)), (crude_name, crude)]
-        gains = {}
+    for title, mix_sir, rows in target_rows (args.velmar, folder, images, TAPS, baselines=True):
         print (title + ": mix SIR %.1f" % mix_sir)
-        for label, y in estimates:
-            sdr, sir = sdr_sir (images, y, j)
-            gains[label] = sir - mix_sir
-            share = gains[label] / gains["oracle soft mask"] if "oracle soft mask" in gains else float ("nan")
-            print ("  %-18s SDR %6.1f  SIR %6.1f  gain %6.1f" % (label, sdr, sir, gains[label])
-                   + ("" if label == "oracle soft mask" or label == "velmar" else "  (%.2f of oracle)" % share))
-        print ("  velmar's gain is %.2f of the oracle's" % (gains["velmar"] / gains["oracle soft mask"]))
+        oracle_gain = dict ((label, gain) for label, _, _, gain in rows)["oracle soft mask"]
+        for label, sdr, sir, gain in rows:
+            share = "" if label == "oracle soft mask" else "  (%.2f of oracle)" % (gain / oracle_gain)
+            print ("  %-18s SDR %6.1f  SIR %6.1f  gain %6.1f" % (label, sdr, sir, gain) + share)
 
     if not args.keep:
         shutil.rmtree (folder)
