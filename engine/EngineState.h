@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineArena.h"
 #include "HartleyTransform.h"
 #include "Velmar.h"
 
@@ -34,7 +35,7 @@ enum class SynthesisMode
     skipped = 3  // middle frames: update onset bins' phases, add nothing
 };
 
-// One engine instance. Every buffer is allocated at creation and never resized.
+// One engine instance. Every buffer is placed in the arena at creation and never resized.
 // Per-channel buffers hold maxChannels slots, of which the first numChannels are used.
 struct EngineState
 {
@@ -48,11 +49,11 @@ struct EngineState
     // Spare peak slots for the eight-bin blocks of the peak search (PeakLocking.cpp).
     static constexpr int peakPadding = 8;
 
-    using Buffer = std::unique_ptr<float[]>;
+    using Buffer = ArenaBuffer<float>;
     using ChannelBuffers = std::array<Buffer, maxChannels>;
-    using TagBuffer = std::unique_ptr<SampleTag[]>;
-    using ByteBuffer = std::unique_ptr<uint8_t[]>;
-    using BinIndexBuffers = std::array<std::unique_ptr<uint16_t[]>, maxChannels>;
+    using TagBuffer = ArenaBuffer<SampleTag>;
+    using ByteBuffer = ArenaBuffer<uint8_t>;
+    using BinIndexBuffers = std::array<ArenaBuffer<uint16_t>, maxChannels>;
 
     // Sizes and constants fixed at creation.
     float sampleRate = 0.0f;
@@ -132,6 +133,8 @@ struct EngineState
     HartleyTransform mainTransform; // length N
     HartleyTransform bassTransform; // length 2N
 
+    EngineArena arena; // holds every buffer below
+
     TagBuffer tagDataOutput;  // N
     Buffer fhtAnalysisWindow; // N
     Buffer transThreshold;    // H
@@ -140,17 +143,17 @@ struct EngineState
     Buffer formantScan;       // 4H: the smoothing's segmented-scan tables (Formant.cpp)
     // Where the formant factor reads the envelope for each main bin, then each bass bin: the
     // envelope bin below the place and the fraction past it (Formant.cpp).
-    std::unique_ptr<uint16_t[]> formantReadBin; // H + B
-    Buffer formantReadFraction;                 // H + B
-    Buffer fhtOutputWindow;                     // N
-    Buffer fhtEnvTemp;                          // H + 1
-    Buffer fhtEnergyBank;                       // H
-    ByteBuffer fhtLocks;                        // H
-    Buffer partStatistics;                      // 3 (H + B): left energy, right energy, cross term
-    Buffer partFocusGain;                       // H + B: main bins, then bass bins
-    Buffer partGain;                            // H: one band's mask at a time
-    TagBuffer tagDataFeed;                      // ringSize
-    TagBuffer tagDataInput;                     // 2N
+    ArenaBuffer<uint16_t> formantReadBin; // H + B
+    Buffer formantReadFraction;           // H + B
+    Buffer fhtOutputWindow;               // N
+    Buffer fhtEnvTemp;                    // H + 1
+    Buffer fhtEnergyBank;                 // H
+    ByteBuffer fhtLocks;                  // H
+    Buffer partStatistics;                // 3 (H + B): left energy, right energy, cross term
+    Buffer partFocusGain;                 // H + B: main bins, then bass bins
+    Buffer partGain;                      // H: one band's mask at a time
+    TagBuffer tagDataFeed;                // ringSize
+    TagBuffer tagDataInput;               // 2N
 
     ChannelBuffers outputFeed;          // ringSize
     ChannelBuffers inputFeed;           // ringSize

@@ -41,13 +41,6 @@ EngineSizes engineSizesFor (int sampleRate)
 
 namespace
 {
-template <typename Element>
-bool allocate (std::unique_ptr<Element[]>& buffer, int count)
-{
-    buffer.reset (new (std::nothrow) Element[(size_t) count]());
-    return buffer != nullptr;
-}
-
 void setSizes (EngineState& s, int sampleRate, int numChannels)
 {
     const EngineSizes sizes = engineSizesFor (sampleRate);
@@ -64,40 +57,78 @@ void setSizes (EngineState& s, int sampleRate, int numChannels)
     s.lastPitchSemitones = s.lastSpeedPercent = s.lastFormantSemitones = neverSetValue;
 }
 
-// Allocates in a fixed order and stops at the first failure; whatever was allocated is
-// released with the state.
-bool allocateBuffers (EngineState& s)
+// Places every buffer in the arena, in an order that does not change between the arena's two passes.
+void placeBuffers (EngineState& s, EngineArena& arena)
 {
     const int n = s.fftSize, h = s.numBins, b = s.numBassBins, ring = EngineState::ringSize;
+    const int magnitudes = h + EngineState::magnitudePadding;
 
-    bool ok = allocate (s.tagDataOutput, n) && allocate (s.fhtAnalysisWindow, n) && allocate (s.transThreshold, h)
-              && allocate (s.bassCrossover, n) && allocate (s.formantCutoff, h) && allocate (s.formantScan, 4 * h)
-              && allocate (s.formantReadBin, h + b) && allocate (s.formantReadFraction, h + b)
-              && allocate (s.fhtOutputWindow, n) && allocate (s.fhtEnvTemp, h + 1) && allocate (s.fhtEnergyBank, h)
-              && allocate (s.fhtLocks, h) && allocate (s.tagDataFeed, ring) && allocate (s.tagDataInput, 2 * n)
-              && allocate (s.partStatistics, 3 * (h + b)) && allocate (s.partFocusGain, h + b)
-              && allocate (s.partGain, h);
+    arena.place (s.tagDataOutput, n);
+    arena.place (s.fhtAnalysisWindow, n);
+    arena.place (s.transThreshold, h);
+    arena.place (s.bassCrossover, n);
+    arena.place (s.formantCutoff, h);
+    arena.place (s.formantScan, 4 * h);
+    arena.place (s.formantReadBin, h + b);
+    arena.place (s.formantReadFraction, h + b);
+    arena.place (s.fhtOutputWindow, n);
+    arena.place (s.fhtEnvTemp, h + 1);
+    arena.place (s.fhtEnergyBank, h);
+    arena.place (s.fhtLocks, h);
+    arena.place (s.tagDataFeed, ring);
+    arena.place (s.tagDataInput, 2 * n);
+    arena.place (s.partStatistics, 3 * (h + b));
+    arena.place (s.partFocusGain, h + b);
+    arena.place (s.partGain, h);
 
-    for (int ch = 0; ok && ch < s.numChannels; ++ch)
-        ok = allocate (s.outputFeed[ch], ring) && allocate (s.inputFeed[ch], ring) && allocate (s.outBuff[ch], 2 * n)
-             && allocate (s.inBuff[ch], 2 * n) && allocate (s.fhtMagn[ch], h + EngineState::magnitudePadding)
-             && allocate (s.fhtMagnForm[ch], h + EngineState::magnitudePadding) && allocate (s.fhtFreq[ch], n)
-             && allocate (s.fhtBuff1[ch], n + 1) && allocate (s.fhtBuff2[ch], n + 1) && allocate (s.fhtInputPhase[ch], n)
-             && allocate (s.fhtOutputPhase[ch], n) && allocate (s.fhtPeaks[ch], h + EngineState::peakPadding)
-             && allocate (s.fhtPeakOffsets[ch], n) && allocate (s.partWholeMagnitudes[ch], h);
+    for (int ch = 0; ch < s.numChannels; ++ch)
+    {
+        arena.place (s.outputFeed[ch], ring);
+        arena.place (s.inputFeed[ch], ring);
+        arena.place (s.outBuff[ch], 2 * n);
+        arena.place (s.inBuff[ch], 2 * n);
+        arena.place (s.fhtMagn[ch], magnitudes);
+        arena.place (s.fhtMagnForm[ch], magnitudes);
+        arena.place (s.fhtFreq[ch], n);
+        arena.place (s.fhtBuff1[ch], n + 1);
+        arena.place (s.fhtBuff2[ch], n + 1);
+        arena.place (s.fhtInputPhase[ch], n);
+        arena.place (s.fhtOutputPhase[ch], n);
+        arena.place (s.fhtPeaks[ch], h + EngineState::peakPadding);
+        arena.place (s.fhtPeakOffsets[ch], n);
+        arena.place (s.partWholeMagnitudes[ch], h);
+    }
 
-    ok = ok && allocate (s.bassAnalysisWindow, 2 * n) && allocate (s.bassOutputWindow, 2 * n)
-         && allocate (s.bassEnvTemp, n + 1) && allocate (s.bassEnergyBank, b) && allocate (s.bassLocks, b);
+    arena.place (s.bassAnalysisWindow, 2 * n);
+    arena.place (s.bassOutputWindow, 2 * n);
+    arena.place (s.bassEnvTemp, n + 1);
+    arena.place (s.bassEnergyBank, b);
+    arena.place (s.bassLocks, b);
 
-    for (int ch = 0; ok && ch < s.numChannels; ++ch)
-        ok = allocate (s.bassMagn[ch], b + EngineState::magnitudePadding) && allocate (s.bassMagnForm[ch], b)
-             && allocate (s.bassFreq[ch], 2 * b) && allocate (s.bassBuff1[ch], 2 * n)
-             && allocate (s.bassBuff2[ch], 2 * n) && allocate (s.bassBuff3[ch], 2 * n)
-             && allocate (s.bassSpectrum[ch], 2 * n) && allocate (s.bassInputPhase[ch], 2 * b)
-             && allocate (s.bassOutputPhase[ch], 2 * b) && allocate (s.bassPeaks[ch], b + EngineState::peakPadding)
-             && allocate (s.bassPeakOffsets[ch], 2 * b);
+    for (int ch = 0; ch < s.numChannels; ++ch)
+    {
+        arena.place (s.bassMagn[ch], b + EngineState::magnitudePadding);
+        arena.place (s.bassMagnForm[ch], b);
+        arena.place (s.bassFreq[ch], 2 * b);
+        arena.place (s.bassBuff1[ch], 2 * n);
+        arena.place (s.bassBuff2[ch], 2 * n);
+        arena.place (s.bassBuff3[ch], 2 * n);
+        arena.place (s.bassSpectrum[ch], 2 * n);
+        arena.place (s.bassInputPhase[ch], 2 * b);
+        arena.place (s.bassOutputPhase[ch], 2 * b);
+        arena.place (s.bassPeaks[ch], b + EngineState::peakPadding);
+        arena.place (s.bassPeakOffsets[ch], 2 * b);
+    }
+}
 
-    return ok;
+// The first placing counts the bytes; the second, in the block taken for them, hands them out.
+bool allocateBuffers (EngineState& s)
+{
+    placeBuffers (s, s.arena);
+    if (! s.arena.takeBlock())
+        return false;
+    placeBuffers (s, s.arena);
+    return true;
 }
 
 void fillTables (EngineState& s)

@@ -26,7 +26,7 @@ constexpr int maxHopsPerProcess = 16;
 constexpr int maxHopsPerFlush = 256;
 
 template <typename Element>
-void zero (std::unique_ptr<Element[]>& buffer, int count)
+void zero (const ArenaBuffer<Element>& buffer, int count)
 {
     std::memset (buffer.get(), 0, sizeof (Element) * (size_t) count);
 }

@@ -139,8 +139,8 @@ TEST_P (AllocationFailure, EachFailedAllocationReleasesEverything)
 {
     const int channels = GetParam();
     const int count = allocationsOfOneCreate (48000, channels);
-    // Handle, state, two transforms of two tables each, and the buffers.
-    ASSERT_GT (count, 20);
+    // Handle, state, two transforms of four tables each, and the buffers' block.
+    ASSERT_GE (count, 11);
 
     for (int failAt = 0; failAt < count; ++failAt)
     {
@@ -170,10 +170,12 @@ INSTANTIATE_TEST_SUITE_P (Channels, AllocationFailure, ::testing::Values (1, 2, 
 
 TEST (AllocationFailureOnRateChange, LeavesNoInstance)
 {
+    // A rebuild makes a create's allocations less the handle's; the last of them is the buffers' block.
+    const int lastOfRebuild = allocationsOfOneCreate (96000, 2) - 2;
     Velmar* handle = nullptr;
     ASSERT_EQ (createVelmar (&handle, 44100, 2), VelmarStatus::ok);
 
-    arm (10);
+    arm (lastOfRebuild);
     EXPECT_EQ (handle->setSampleRate (96000), VelmarStatus::ok);
     disarm();
 

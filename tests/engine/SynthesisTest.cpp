@@ -280,6 +280,9 @@ TEST (PeakLocking, RegionBinsFollowTheirPeakAtTheAnalysedOffset)
     for (int k = 7; k <= 26; ++k)
         magnitudes[(size_t) k] = 1.0f - 0.05f * (float) std::min (std::abs (k - 10), std::abs (k - 20));
     magnitudes[14] = 0.2f;
+    // The peak search reads in blocks past the last bin, into the zeroed padding every magnitude
+    // buffer of the engine has.
+    magnitudes.resize ((size_t) (s.numBins + EngineState::magnitudePadding), 0.0f);
     findPeakRegions (magnitudes.data(), s.fhtPeaks[0].get(), s.numBins);
     measurePeakOffsets (s.fhtInputPhase[0].get(), s.numBins, s.fhtPeaks[0].get(), s.fhtPeakOffsets[0].get(), s.numBins);
     s.fhtLocks[10] = 0;
