@@ -7,6 +7,8 @@
 
 namespace
 {
+constexpr int readAheadBytes = 1 << 18;
+
 // Reads the input's descriptor at its own position, so that any number of readers can share it.
 class DescriptorStream final : public juce::InputStream
 {
@@ -87,5 +89,7 @@ DecoderInput::~DecoderInput()
 
 std::unique_ptr<juce::InputStream> DecoderInput::createStream() const
 {
-    return std::make_unique<DescriptorStream> (shared_from_this());
+    // Readers ask for a few kilobytes at a time; a system call for each cost a render of a minute
+    // some 1,900 of them.
+    return std::make_unique<juce::BufferedInputStream> (new DescriptorStream (shared_from_this()), readAheadBytes, true);
 }
