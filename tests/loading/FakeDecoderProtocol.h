@@ -10,7 +10,7 @@ namespace FakeDecoderProtocol
 {
 inline DecoderProtocol::Header header (bool filtered)
 {
-    return { { 'V', 'D', 'E', 'C' }, DecoderProtocol::readable, 1, 48000.0, 48000, 0, filtered ? 1 : 0 };
+    return { { 'V', 'D', 'E', 'C' }, DecoderProtocol::readable, 1, 48000.0, 48000, 0, filtered ? 1 : 0, 0 };
 }
 
 // Best effort: a player that stopped reading is no reason for a fake to do anything else.
