@@ -1,5 +1,7 @@
 #include "OfflineRender.h"
 
+#include "BatchedWriter.h"
+
 namespace
 {
 double fractionOfRangeRead (const WaveToVelmar& adapter)
@@ -17,7 +19,12 @@ juce::Result renderRange (WaveToVelmar& adapter, juce::AudioFormatWriter& writer
     // direction starts from; an empty range leaves the adapter stopped and renders nothing.
     adapter.setTransportState (WaveToVelmar::playing);
 
-    const auto numChannels = adapter.getWave().getNumChannels();
+    BatchedWriter batched (writer, adapter.getWave().getNumChannels());
+    const auto writingFailed = [&adapter]
+    {
+        adapter.setTransportState (WaveToVelmar::stopped);
+        return juce::Result::fail ("writing failed (is the disk full?)");
+    };
 
     while (adapter.getState() != WaveToVelmar::stopped)
     {
@@ -25,19 +32,20 @@ juce::Result renderRange (WaveToVelmar& adapter, juce::AudioFormatWriter& writer
         {
             // The adapter must not go on from the middle of the range once it is handed back.
             adapter.setTransportState (WaveToVelmar::stopped);
+            batched.flush();
             return juce::Result::fail (cancelledReason);
         }
 
         const auto count = adapter.renderOfflineBlock();
 
-        if (! writer.writeFromFloatArrays (adapter.getBlockA().getArrayOfReadPointers(), numChannels, count))
-        {
-            adapter.setTransportState (WaveToVelmar::stopped);
-            return juce::Result::fail ("writing failed (is the disk full?)");
-        }
+        if (! batched.append (adapter.getBlockA().getArrayOfReadPointers(), count))
+            return writingFailed();
 
         monitor.report (fractionOfRangeRead (adapter));
     }
+
+    if (! batched.flush())
+        return writingFailed();
 
     // A stop asked for during the last block stops the render too: it may say that the block
     // was not what it should have been (a streamed wave whose decoding failed).
