@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 CheckedFileStream::CheckedFileStream (const juce::File& file, Outcome sharedOutcome)
     : outcome (sharedOutcome != nullptr ? std::move (sharedOutcome) : std::make_shared<juce::Result> (juce::Result::ok()))
@@ -73,6 +74,12 @@ bool CheckedFileStream::write (const void* data, size_t numBytes)
     }
 
     return true;
+}
+
+bool CheckedFileStream::writeRepeatedByte (juce::uint8 byte, size_t numTimesToRepeat)
+{
+    const std::vector<juce::uint8> run (numTimesToRepeat, byte);
+    return write (run.data(), run.size());
 }
 
 bool CheckedFileStream::setPosition (juce::int64 newPosition)

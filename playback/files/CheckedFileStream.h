@@ -37,6 +37,8 @@ public:
     juce::int64 getPosition() override { return position; }
     bool setPosition (juce::int64 newPosition) override;
     bool write (const void* data, size_t numBytes) override;
+    // In one write: byte by byte, a WAV header's padding took a system call for each of its bytes.
+    bool writeRepeatedByte (juce::uint8 byte, size_t numTimesToRepeat) override;
 
     // "writing failed (is the disk full?)" for a full disk or quota, with the system's words for
     // any other failure.
