@@ -1,6 +1,7 @@
 #include "BandStages.h"
 #include "BinLanes.h"
-#include "LaneMath.h"
+#include "EightLanes.h"
+#include "FormantLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,6 @@ constexpr float cutoffSpan = 0.4f;
 constexpr float halfPi = 1.5707964f;
 // Lets a one-pole pass over a stretch of zeros stay out of the denormal range.
 constexpr float smoothingBias = 1e-30f;
-// ln 0.01, the envelope floor: the log envelope is kept in nepers above it, so that a sweep
-// starting from 0 starts from the floor. The floor keeps near-silent regions from being
-// boosted by the flattening, and is the level given to bins whose shifted source lies beyond
-// the envelope.
-constexpr float logEnvelopeFloor = -4.6051702f;
 
 // The smoothing runs as four independent segments of the envelope at once, one per lane
 // (a segmented scan): each one-pole sweep first runs within every segment from a running
@@ -144,22 +140,7 @@ void fillFormantReads (EngineState& s) noexcept
         place (numBins + j, (float) j * s.formantFactor * 0.5f);
     s.formantReadFactor = s.formantFactor;
 }
-
-// target[k] = the log envelope at read k (from `first`) minus the envelope at `own[k]`.
-template <typename Own>
-void envelopeChange (const EngineState& s, const float* env, int first, int count, Own own, float* target) noexcept
-{
-    const uint16_t* bins = s.formantReadBin.get() + first;
-    const float* fractions = s.formantReadFraction.get() + first;
-    forEachBin (count,
-                [&] (auto lane, int k)
-                {
-        using L = decltype (lane);
-        const L below = L::gather (env, bins + k), above = L::gather (env + 1, bins + k);
-        (mulAdd (above - below, L::load (fractions + k), below) - own (lane, k)).store (target + k);
-    });
-}
-}
+} // namespace
 
 void fillFormantCutoff (EngineState& s)
 {
@@ -202,35 +183,12 @@ void fillFormantCutoff (EngineState& s)
     }
 }
 
-// Real-time: must not allocate or lock.
-void correctFormants (EngineState& s) noexcept
+void smoothLogEnvelopes (EngineState& s, float* const* envelopes) noexcept
 {
-    const int numBins = s.numBins;
-    const int numBassBins = s.numBassBins;
     const int numChannels = s.numChannels;
-    const float factor = s.formantFactor;
-
-    // Each channel's envelope is kept in its main synthesis frame, which is free until the
-    // synthesis fills it right after this correction; one buffer per channel lets the
-    // channels be smoothed side by side.
-    float* envelopes[EngineState::maxChannels] = {};
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        envelopes[ch] = s.fhtBuff2[ch].get();
-        // What the part keeps is shaped as in the whole mix: the envelope is the whole input's.
-        const float* magn = (s.partMasked ? s.partWholeMagnitudes : s.fhtMagn)[ch].get();
-        float* env = envelopes[ch];
-        forEachBin (numBins,
-                    [&] (auto lane, int k)
-                    {
-            using L = decltype (lane);
-            (logOf (L::load (magn + k)) - L::broadcast (logEnvelopeFloor)).store (env + k);
-        });
-    }
-
-    // Each channel's lane-major copy lives in its fhtMagnForm, which the flattening below
-    // overwrites only afterwards.
-    const int length = numBins / segments;
+    // Each channel's lane-major copy lives in its fhtMagnForm, which the flattening overwrites
+    // only afterwards.
+    const int length = s.numBins / segments;
     float* lanes[EngineState::maxChannels] = {};
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -247,46 +205,17 @@ void correctFormants (EngineState& s) noexcept
     for (int ch = 0; ch < numChannels; ++ch)
     {
         fromLanes (lanes[ch], envelopes[ch], length);
-        envelopes[ch][numBins] = envelopes[ch][numBins + 1] = 0.0f;
+        envelopes[ch][s.numBins] = envelopes[ch][s.numBins + 1] = 0.0f;
     }
-    if (s.formantReadFactor != factor)
+}
+
+// Real-time: must not allocate or lock.
+void correctFormants (EngineState& s) noexcept
+{
+    if (s.formantReadFactor != s.formantFactor)
         fillFormantReads (s);
-
-    // Each bin's magnitude is flattened by the envelope at its own place and given the
-    // envelope at the place the factor reads it from: times e to the difference of the two.
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* env = envelopes[ch];
-        const float* magn = s.fhtMagn[ch].get();
-        float* magnForm = s.fhtMagnForm[ch].get();
-        const float* bassMagn = s.bassMagn[ch].get();
-        float* bassMagnForm = s.bassMagnForm[ch].get();
-
-        envelopeChange (
-            s, env, 0, numBins, [&] (auto lane, int k) { return decltype (lane)::load (env + k); }, magnForm);
-        // A bass bin is half a main bin wide.
-        envelopeChange (
-            s, env, numBins, numBassBins,
-            [&] (auto lane, int j)
-            {
-            using L = decltype (lane);
-            float own[L::width];
-            for (int i = 0; i < L::width; ++i)
-                own[i] = env[(j + i) / 2];
-            return L::load (own);
-            },
-            bassMagnForm);
-
-        const auto flatten = [] (const float* magnitudes, float* corrected, int count)
-        {
-            forEachBin (count,
-                        [&] (auto lane, int k)
-                        {
-                using L = decltype (lane);
-                (L::load (magnitudes + k) * expOf (L::load (corrected + k))).store (corrected + k);
-            });
-        };
-        flatten (magn, magnForm, numBins);
-        flatten (bassMagn, bassMagnForm, numBassBins);
-    }
+    if (eightLanesAvailable())
+        correctFormantsOnEightLanes (s);
+    else
+        correctFormantsOn<Float4> (s);
 }
