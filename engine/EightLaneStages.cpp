@@ -2,6 +2,7 @@
 // pass, this file is compiled with -mavx2 -mfma (engine/CMakeLists.txt) and its functions are
 // called only where eightLanesAvailable(), so the rest of the engine still runs on any x86-64.
 #include "FormantLanes.h"
+#include "SynthesisLanes.h"
 
 #if VELMAR_EIGHT_LANES
 using EightLanes = Float8;
@@ -13,4 +14,26 @@ using EightLanes = Float4;
 void correctFormantsOnEightLanes (EngineState& s) noexcept
 {
     correctFormantsOn<EightLanes> (s);
+}
+
+void measurePeakOffsetsOnEightLanes (const float* phasors, int imag, const uint16_t* peakOf, float* offsets,
+                                     int count) noexcept
+{
+    measurePeakOffsetsOn<EightLanes> (phasors, imag, peakOf, offsets, count);
+}
+
+void lockBinsToPeaksOnEightLanes (const BandLayout& band, int channel, int limit, bool onsetsCount) noexcept
+{
+    lockBinsToPeaksOn<EightLanes> (band, channel, limit, onsetsCount);
+}
+
+void synthesiseBandBinsOnEightLanes (EngineState& s, const BandLayout& band, int channel, int limit, SynthesisMode mode,
+                                     bool forced) noexcept
+{
+    synthesiseBandBinsOn<EightLanes> (s, band, channel, limit, mode, forced);
+}
+
+void overlapAddOnEightLanes (EngineState& s, int channel, bool closing) noexcept
+{
+    overlapAddOn<EightLanes> (s, channel, closing);
 }
