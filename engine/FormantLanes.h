@@ -7,9 +7,17 @@
 // The formant correction's per-bin work, written once over the widest lane type it runs on:
 // Float4 in Formant.cpp, Float8 in EightLaneStages.cpp. Real-time: allocates nothing.
 
-// Smooths each channel's log envelope in place (bins 0 .. numBins - 1), then zeroes the two
-// values past it that the reads at the top of the envelope take (Formant.cpp).
-void smoothLogEnvelopes (EngineState& s, float* const* envelopes) noexcept;
+// The smoothing's segmented-scan tables, each numBins long: four for four segments, then four
+// for eight (filled by fillFormantCutoff).
+enum FormantScanTable
+{
+    coefficient,
+    keep,
+    fromTop,
+    fromBottom,
+    formantScanTables
+};
+float* scanTable (EngineState& s, int segments, int table) noexcept; // Formant.cpp
 
 inline namespace VELMAR_LANE_SET
 {
@@ -18,6 +26,130 @@ inline namespace VELMAR_LANE_SET
 // boosted by the flattening, and is the level given to bins whose shifted source lies beyond
 // the envelope.
 constexpr float logEnvelopeFloor = -4.6051702f;
+// Lets a one-pole pass over a stretch of zeros stay out of the denormal range.
+constexpr float smoothingBias = 1e-30f;
+
+// The smoothing runs as independent segments of the envelope at once, one per lane of L
+// (a segmented scan): each one-pole sweep first runs within every segment from a running
+// value of 0, then takes the true value carried in from the neighbouring segment and adds
+// it, times the product of the coefficients crossed, to every bin. The recurrence through
+// the running value is then as much shorter as there are lanes, and the lanes run side by side.
+// Per bin the sweep computes p c + (e (1 - c) + bias), the literal e + ((p - e) c + bias)
+// reassociated. Both round differently from the literal sequential form;
+// tests/engine/LiteralReferenceTest holds the output within 100 dB of the literal engine.
+
+// Segment-major to lane-major: lanes[i * w + seg] = values[seg * length + i] for L's w lanes,
+// w by w bins with lane transposes (length is a multiple of w).
+template <typename L>
+void toLanes (const float* values, float* lanes, int length) noexcept
+{
+    constexpr int w = L::width;
+    for (int i = 0; i < length; i += w)
+    {
+        L rows[w];
+        for (int seg = 0; seg < w; ++seg)
+            rows[seg] = L::load (values + seg * length + i);
+        transposeLanes (rows);
+        for (int r = 0; r < w; ++r)
+            rows[r].store (lanes + (i + r) * w);
+    }
+}
+
+template <typename L>
+void fromLanes (const float* lanes, float* values, int length) noexcept
+{
+    constexpr int w = L::width;
+    for (int i = 0; i < length; i += w)
+    {
+        L rows[w];
+        for (int r = 0; r < w; ++r)
+            rows[r] = L::load (lanes + (i + r) * w);
+        transposeLanes (rows);
+        for (int seg = 0; seg < w; ++seg)
+            rows[seg].store (values + seg * length + i);
+    }
+}
+
+// One sweep over every channel's lane-major envelope: backward (from the top bin down) or
+// forward. carried[seg] is the true running value entering each segment.
+template <typename L>
+void sweep (float* const* lanes, int numChannels, const float* c, const float* k, const float* crossed, int length,
+            bool backward, bool floorAfter) noexcept
+{
+    constexpr int w = L::width;
+    const L bias = L::broadcast (smoothingBias);
+    L y[EngineState::maxChannels];
+    for (int ch = 0; ch < numChannels; ++ch)
+        y[ch] = L::broadcast (0.0f);
+
+    for (int step = 0; step < length; ++step)
+    {
+        const int i = backward ? length - 1 - step : step;
+        const L ci = L::load (c + i * w), ki = L::load (k + i * w);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* e = lanes[ch] + i * w;
+            y[ch] = mulAdd (ci, y[ch], mulAdd (L::load (e), ki, bias));
+            y[ch].store (e);
+        }
+    }
+
+    // The true value entering each segment, from the segment the sweep comes from: the
+    // first segment swept starts from 0; each next one from the previous one's last value,
+    // corrected by its own carry.
+    const int last = backward ? 0 : length - 1;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float carried[w];
+        float incoming = 0.0f;
+        for (int n = 0; n < w; ++n)
+        {
+            const int seg = backward ? w - 1 - n : n;
+            carried[seg] = incoming;
+            incoming = lanes[ch][last * w + seg] + crossed[last * w + seg] * incoming;
+        }
+        const L carry = L::load (carried);
+        const L floor = L::broadcast (0.0f);
+        for (int i = 0; i < length; ++i)
+        {
+            float* e = lanes[ch] + i * w;
+            L v = mulAdd (L::load (crossed + i * w), carry, L::load (e));
+            if (floorAfter)
+                v = select (lessThan (v, floor), floor, v);
+            v.store (e);
+        }
+    }
+}
+
+// Smooths each channel's log envelope in place (bins 0 .. numBins - 1) in as many segments as
+// L has lanes, then zeroes the two values past it that the reads at the top of the envelope take.
+template <typename L>
+void smoothLogEnvelopes (EngineState& s, float* const* envelopes) noexcept
+{
+    constexpr int w = L::width;
+    const int numChannels = s.numChannels;
+    // Each channel's lane-major copy lives in its fhtMagnForm, which the flattening overwrites
+    // only afterwards.
+    const int length = s.numBins / w;
+    float* lanes[EngineState::maxChannels] = {};
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        lanes[ch] = s.fhtMagnForm[ch].get();
+        toLanes<L> (envelopes[ch], lanes[ch], length);
+    }
+    const float* c = scanTable (s, w, coefficient);
+    const float* k = scanTable (s, w, keep);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        sweep<L> (lanes, numChannels, c, k, scanTable (s, w, fromTop), length, true, false);
+        sweep<L> (lanes, numChannels, c, k, scanTable (s, w, fromBottom), length, false, true);
+    }
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        fromLanes<L> (lanes[ch], envelopes[ch], length);
+        envelopes[ch][s.numBins] = envelopes[ch][s.numBins + 1] = 0.0f;
+    }
+}
 
 // target[k] = the log envelope at read k (from `first`) minus the envelope at `own[k]`.
 template <typename Wide, typename Own>
@@ -71,7 +203,7 @@ void correctFormantsOn (EngineState& s) noexcept
             (logOf (L::load (magn + k)) - L::broadcast (logEnvelopeFloor)).store (env + k);
         });
     }
-    smoothLogEnvelopes (s, envelopes);
+    smoothLogEnvelopes<Wide> (s, envelopes);
 
     // Each bin's magnitude is flattened by the envelope at its own place and given the
     // envelope at the place the factor reads it from: times e to the difference of the two.

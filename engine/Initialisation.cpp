@@ -71,7 +71,7 @@ bool allocateBuffers (EngineState& s)
     const int n = s.fftSize, h = s.numBins, b = s.numBassBins, ring = EngineState::ringSize;
 
     bool ok = allocate (s.tagDataOutput, n) && allocate (s.fhtAnalysisWindow, n) && allocate (s.transThreshold, h)
-              && allocate (s.bassCrossover, n) && allocate (s.formantCutoff, h) && allocate (s.formantScan, 4 * h)
+              && allocate (s.bassCrossover, n) && allocate (s.formantCutoff, h) && allocate (s.formantScan, 8 * h)
               && allocate (s.formantReadBin, h + b) && allocate (s.formantReadFraction, h + b)
               && allocate (s.fhtOutputWindow, n) && allocate (s.fhtEnvTemp, h + 1) && allocate (s.fhtEnergyBank, h)
               && allocate (s.fhtLocks, h) && allocate (s.tagDataFeed, ring) && allocate (s.tagDataInput, 2 * n)
