@@ -277,10 +277,12 @@ struct Float8
 
     static Float8 load (const float* p) noexcept { return { _mm256_loadu_ps (p) }; }
     static Float8 broadcast (float x) noexcept { return { _mm256_set1_ps (x) }; }
+    // Eight loads, not the gather instruction: on the development machine's AMD processor that
+    // took the engine 5 % longer (lockBinsToPeaks alone 4.6 % of a render's time).
     static Float8 gather (const float* base, const uint16_t* index) noexcept
     {
-        const __m256i lanes = _mm256_cvtepu16_epi32 (_mm_loadu_si128 ((const __m128i*) index));
-        return { _mm256_i32gather_ps (base, lanes, 4) };
+        return { _mm256_setr_ps (base[index[0]], base[index[1]], base[index[2]], base[index[3]], base[index[4]],
+                                 base[index[5]], base[index[6]], base[index[7]]) };
     }
     void store (float* p) const noexcept { _mm256_storeu_ps (p, v); }
     Float8 reversed() const noexcept
