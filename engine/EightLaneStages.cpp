@@ -1,6 +1,7 @@
 // The per-bin stages on eight AVX lanes with fused multiply-adds. Like the transform's AVX2
 // pass, this file is compiled with -mavx2 -mfma (engine/CMakeLists.txt) and its functions are
 // called only where eightLanesAvailable(), so the rest of the engine still runs on any x86-64.
+#include "AnalysisLanes.h"
 #include "FormantLanes.h"
 #include "SynthesisLanes.h"
 
@@ -36,4 +37,20 @@ void synthesiseBandBinsOnEightLanes (EngineState& s, const BandLayout& band, int
 void overlapAddOnEightLanes (EngineState& s, int channel, bool closing) noexcept
 {
     overlapAddOn<EightLanes> (s, channel, closing);
+}
+
+void measureBinsOnEightLanes (const float* spectrumRe, const float* spectrumIm, float* phasorRe, float* phasorIm,
+                              float* magnitudes, float* energy, int count) noexcept
+{
+    measureBinsOn<EightLanes> (spectrumRe, spectrumIm, phasorRe, phasorIm, magnitudes, energy, count);
+}
+
+void takeEnergyRatiosOnEightLanes (float* energy, float* energyBank, int count) noexcept
+{
+    takeEnergyRatiosOn<EightLanes> (energy, energyBank, count);
+}
+
+void measurePhaseAdvanceOnEightLanes (const float* current, float* previous, float* advance, int imag, int count) noexcept
+{
+    measurePhaseAdvanceOn<EightLanes> (current, previous, advance, imag, count);
 }
