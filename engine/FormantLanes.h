@@ -38,35 +38,24 @@ constexpr float smoothingBias = 1e-30f;
 // reassociated. Both round differently from the literal sequential form;
 // tests/engine/LiteralReferenceTest holds the output within 100 dB of the literal engine.
 
-// Segment-major to lane-major: lanes[i * w + seg] = values[seg * length + i] for L's w lanes,
-// w by w bins with lane transposes (length is a multiple of w).
+// Between segment-major order (values[seg * length + i]) and lane-major order
+// (lanes[i * w + seg], for L's w lanes), w by w bins with lane transposes (length is a multiple
+// of w). A transpose is its own inverse, so both directions are the same moves.
 template <typename L>
-void toLanes (const float* values, float* lanes, int length) noexcept
+void reorderSegments (const float* from, float* to, int length, bool toLaneMajor) noexcept
 {
     constexpr int w = L::width;
     for (int i = 0; i < length; i += w)
     {
-        L rows[w];
-        for (int seg = 0; seg < w; ++seg)
-            rows[seg] = L::load (values + seg * length + i);
-        transposeLanes (rows);
-        for (int r = 0; r < w; ++r)
-            rows[r].store (lanes + (i + r) * w);
-    }
-}
-
-template <typename L>
-void fromLanes (const float* lanes, float* values, int length) noexcept
-{
-    constexpr int w = L::width;
-    for (int i = 0; i < length; i += w)
-    {
+        // Where row r of this block of bins lies in segment-major and in lane-major order.
+        const auto segmentMajor = [&] (int r) { return r * length + i; };
+        const auto laneMajor = [&] (int r) { return (i + r) * w; };
         L rows[w];
         for (int r = 0; r < w; ++r)
-            rows[r] = L::load (lanes + (i + r) * w);
+            rows[r] = L::load (from + (toLaneMajor ? segmentMajor (r) : laneMajor (r)));
         transposeLanes (rows);
-        for (int seg = 0; seg < w; ++seg)
-            rows[seg].store (values + seg * length + i);
+        for (int r = 0; r < w; ++r)
+            rows[r].store (to + (toLaneMajor ? laneMajor (r) : segmentMajor (r)));
     }
 }
 
@@ -135,7 +124,7 @@ void smoothLogEnvelopes (EngineState& s, float* const* envelopes) noexcept
     for (int ch = 0; ch < numChannels; ++ch)
     {
         lanes[ch] = s.fhtMagnForm[ch].get();
-        toLanes<L> (envelopes[ch], lanes[ch], length);
+        reorderSegments<L> (envelopes[ch], lanes[ch], length, true);
     }
     const float* c = scanTable (s, w, coefficient);
     const float* k = scanTable (s, w, keep);
@@ -146,7 +135,7 @@ void smoothLogEnvelopes (EngineState& s, float* const* envelopes) noexcept
     }
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        fromLanes<L> (lanes[ch], envelopes[ch], length);
+        reorderSegments<L> (lanes[ch], envelopes[ch], length, false);
         envelopes[ch][s.numBins] = envelopes[ch][s.numBins + 1] = 0.0f;
     }
 }
