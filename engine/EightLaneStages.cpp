@@ -2,6 +2,7 @@
 // pass, this file is compiled with -mavx2 -mfma (engine/CMakeLists.txt) and its functions are
 // called only where eightLanesAvailable(), so the rest of the engine still runs on any x86-64.
 #include "AnalysisLanes.h"
+#include "EightLanes.h"
 #include "FormantLanes.h"
 #include "SynthesisLanes.h"
 
@@ -11,6 +12,11 @@ using EightLanes = Float8;
 // Never called there; the four-lane form keeps the program linking.
 using EightLanes = Float4;
 #endif
+
+bool eightLanesCompiled() noexcept
+{
+    return VELMAR_EIGHT_LANES;
+}
 
 void correctFormantsOnEightLanes (EngineState& s) noexcept
 {

@@ -9,6 +9,8 @@ std::atomic<bool> fourLanesOnly { false };
 bool processorHasEightLanes() noexcept
 {
 #if defined(__x86_64__)
+    if (! eightLanesCompiled())
+        return false;
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 #else

@@ -9,3 +9,7 @@ bool eightLanesAvailable() noexcept;
 // forceFourLanes (true) makes every transform and stage take the SSE2 (or portable) path that
 // baseline x86-64 runs: for tests and benchmarks.
 void forceFourLanes (bool on) noexcept;
+
+// Whether this build compiled the eight-lane units for AVX2/FMA (EightLaneStages.cpp and
+// HartleyTransformAvx2.cpp, under the same flags); without them eight lanes are never chosen.
+bool eightLanesCompiled() noexcept;
