@@ -2,9 +2,10 @@
 // `valgrind --tool=callgrind` (or perf) when comparing engine variants by instruction
 // count, which the machine's load does not move.
 //
-//   velmar_engine_single_run [SECONDS [SPEED% [PITCH [FORMANT [PART]]]]]   (default 10 80 3 -3 all)
+//   velmar_engine_single_run [SECONDS [SPEED% [PITCH [FORMANT [PART [LANES]]]]]]   (default 10 80 3 -3 all eight)
 //
-// PART is all, sides, centre or a position from -1 to 1 (its cost against "all").
+// PART is all, sides, centre or a position from -1 to 1 (its cost against "all"). LANES "four"
+// forces the four-lane path that baseline x86-64 runs (forceFourLanes).
 //
 // Stereo 44.1 kHz, settings applied before a reset, pushed as a caller does; prints the
 // output length and a checksum, so two variants that should agree bit for bit can be
@@ -12,6 +13,7 @@
 // it alone: valgrind --tool=callgrind --toggle-collect='runEngine*' velmar_engine_single_run
 #include "helpers/TestSignals.h"
 
+#include "EightLanes.h"
 #include "Velmar.h"
 
 #include <cstdio>
@@ -84,5 +86,6 @@ int main (int argc, char** argv)
                                          : PartChoice::position;
         part.position = part.part == PartChoice::position ? (float) std::atof (argv[5]) : 0.0f;
     }
+    forceFourLanes (argc > 6 && std::string (argv[6]) == "four");
     return runEngine (TestSignals::musicLike (rate, rate * seconds, channels), speed, pitch, formant, part);
 }

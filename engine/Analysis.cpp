@@ -1,50 +1,37 @@
+#include "AnalysisLanes.h"
 #include "BandStages.h"
 #include "BinLanes.h"
+#include "EightLanes.h"
 
 #include <algorithm>
 
 namespace
 {
-// Keeps silent bins finite: their magnitude is sqrt (1e-30) and their phasor (0, 0).
-constexpr float magnitudeFloor = 1e-30f;
-// Keeps the energy ratio finite after a silent step.
-constexpr float energyFloor = 1e-30f;
-
-// Magnitudes and unit phasors of one channel; adds the bins' energy into `energy`.
-// The phasor uses an exact reciprocal: the running output phasors multiply these every
-// hop, and a coarse estimate would let their length drift between renormalisations.
 void measureBins (const float* spectrumRe, const float* spectrumIm, float* phasorRe, float* phasorIm, float* magnitudes,
                   float* energy, int count) noexcept
 {
-    forEachBin (count,
-                [&] (auto lane, int k)
-                {
-        using L = decltype (lane);
-        const L re = L::load (spectrumRe + k), im = L::load (spectrumIm + k);
-        const L e = re * re + im * im;
-        (L::load (energy + k) + e).store (energy + k);
-        const L m = squareRoot (e + L::broadcast (magnitudeFloor));
-        m.store (magnitudes + k);
-        const L inverse = L::broadcast (1.0f) / m;
-        (re * inverse).store (phasorRe + k);
-        (im * inverse).store (phasorIm + k);
-    });
+    if (eightLanesAvailable())
+        measureBinsOnEightLanes (spectrumRe, spectrumIm, phasorRe, phasorIm, magnitudes, energy, count);
+    else
+        measureBinsOn<Float4> (spectrumRe, spectrumIm, phasorRe, phasorIm, magnitudes, energy, count);
 }
 
-// energy becomes its ratio to the previous step's; the bank keeps this step's energy.
 void takeEnergyRatios (float* energy, float* energyBank, int count) noexcept
 {
-    forEachBin (count,
-                [&] (auto lane, int k)
-                {
-        using L = decltype (lane);
-        const L current = L::load (energy + k);
-        const L ratio = current / (L::broadcast (energyFloor) + L::load (energyBank + k));
-        current.store (energyBank + k);
-        ratio.store (energy + k);
-    });
+    if (eightLanesAvailable())
+        takeEnergyRatiosOnEightLanes (energy, energyBank, count);
+    else
+        takeEnergyRatiosOn<Float4> (energy, energyBank, count);
 }
+
+void measurePhaseAdvance (const float* current, float* previous, float* advance, int imag, int count) noexcept
+{
+    if (eightLanesAvailable())
+        measurePhaseAdvanceOnEightLanes (current, previous, advance, imag, count);
+    else
+        measurePhaseAdvanceOn<Float4> (current, previous, advance, imag, count);
 }
+} // namespace
 
 void analyseBand (EngineState& s, const BandLayout& band) noexcept
 {
@@ -92,20 +79,7 @@ void advanceBandPhases (EngineState& s, const BandLayout& band) noexcept
         float* previous = (*band.inputPhase)[ch].get();
         float* advance = (*band.phaseAdvance)[ch].get();
 
-        forEachBin (numBins,
-                    [&] (auto lane, int k)
-                    {
-            using L = decltype (lane);
-            const L newRe = L::load (current + k), newIm = L::load (current + imag + k);
-            const L oldRe = L::load (previous + k), oldIm = L::load (previous + imag + k);
-            // new times the conjugate of old: the phase turned during one hop.
-            const L changeRe = oldRe * newRe + oldIm * newIm;
-            const L changeIm = oldRe * newIm - oldIm * newRe;
-            changeRe.store (advance + k);
-            changeIm.store (advance + imag + k);
-            newRe.store (previous + k);
-            newIm.store (previous + imag + k);
-        });
+        measurePhaseAdvance (current, previous, advance, imag, numBins);
         measurePeakOffsets (previous, imag, (*band.peaks)[ch].get(), (*band.peakOffsets)[ch].get(), numBins);
     }
 }

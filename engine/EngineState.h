@@ -140,7 +140,7 @@ struct EngineState
     Buffer transThreshold;    // H
     Buffer bassCrossover;     // N
     Buffer formantCutoff;     // H
-    Buffer formantScan;       // 4H: the smoothing's segmented-scan tables (Formant.cpp)
+    Buffer formantScan;       // 8H: the smoothing's segmented-scan tables, for four and eight lanes (FormantLanes.h)
     // Where the formant factor reads the envelope for each main bin, then each bass bin: the
     // envelope bin below the place and the fraction past it (Formant.cpp).
     ArenaBuffer<uint16_t> formantReadBin; // H + B

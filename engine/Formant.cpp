@@ -1,6 +1,7 @@
 #include "BandStages.h"
 #include "BinLanes.h"
-#include "LaneMath.h"
+#include "EightLanes.h"
+#include "FormantLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,113 +20,6 @@ namespace
 constexpr float cutoffStart = 0.6f;
 constexpr float cutoffSpan = 0.4f;
 constexpr float halfPi = 1.5707964f;
-// Lets a one-pole pass over a stretch of zeros stay out of the denormal range.
-constexpr float smoothingBias = 1e-30f;
-// ln 0.01, the envelope floor: the log envelope is kept in nepers above it, so that a sweep
-// starting from 0 starts from the floor. The floor keeps near-silent regions from being
-// boosted by the flattening, and is the level given to bins whose shifted source lies beyond
-// the envelope.
-constexpr float logEnvelopeFloor = -4.6051702f;
-
-// The smoothing runs as four independent segments of the envelope at once, one per lane
-// (a segmented scan): each one-pole sweep first runs within every segment from a running
-// value of 0, then takes the true value carried in from the neighbouring segment and adds
-// it, times the product of the coefficients crossed, to every bin. The recurrence through
-// the running value is then a quarter as long, and the lanes run side by side. Per bin the
-// sweep computes p c + (e (1 - c) + bias), the literal e + ((p - e) c + bias) reassociated.
-// Both round differently from the literal sequential form; tests/engine/LiteralReferenceTest
-// holds the output within 100 dB of the literal engine.
-constexpr int segments = Float4::width;
-
-// Where table t of the scan tables (FormantScanTable) starts, for numBins bins.
-float* scanTable (EngineState& s, int t)
-{
-    return s.formantScan.get() + (size_t) t * (size_t) s.numBins;
-}
-enum FormantScanTable
-{
-    coefficient,
-    keep,
-    fromTop,
-    fromBottom
-};
-
-// Segment-major to lane-major: lanes[i * 4 + seg] = values[seg * length + i], four by four
-// bins with lane transposes (length is a multiple of four).
-void toLanes (const float* values, float* lanes, int length)
-{
-    for (int i = 0; i < length; i += segments)
-    {
-        Float4 rows[segments];
-        for (int seg = 0; seg < segments; ++seg)
-            rows[seg] = Float4::load (values + seg * length + i);
-        transposeLanes (rows);
-        for (int r = 0; r < segments; ++r)
-            rows[r].store (lanes + (i + r) * segments);
-    }
-}
-
-void fromLanes (const float* lanes, float* values, int length)
-{
-    for (int i = 0; i < length; i += segments)
-    {
-        Float4 rows[segments];
-        for (int r = 0; r < segments; ++r)
-            rows[r] = Float4::load (lanes + (i + r) * segments);
-        transposeLanes (rows);
-        for (int seg = 0; seg < segments; ++seg)
-            rows[seg].store (values + seg * length + i);
-    }
-}
-
-// One sweep over every channel's lane-major envelope: backward (from the top bin down) or
-// forward. carried[seg] is the true running value entering each segment.
-void sweep (float* const* lanes, int numChannels, const float* c, const float* k, const float* crossed, int length,
-            bool backward, bool floorAfter) noexcept
-{
-    const Float4 bias = Float4::broadcast (smoothingBias);
-    Float4 y[EngineState::maxChannels];
-    for (int ch = 0; ch < numChannels; ++ch)
-        y[ch] = Float4::broadcast (0.0f);
-
-    for (int step = 0; step < length; ++step)
-    {
-        const int i = backward ? length - 1 - step : step;
-        const Float4 ci = Float4::load (c + i * segments), ki = Float4::load (k + i * segments);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float* e = lanes[ch] + i * segments;
-            y[ch] = mulAdd (ci, y[ch], mulAdd (Float4::load (e), ki, bias));
-            y[ch].store (e);
-        }
-    }
-
-    // The true value entering each segment, from the segment the sweep comes from: the
-    // first segment swept starts from 0; each next one from the previous one's last value,
-    // corrected by its own carry.
-    const int last = backward ? 0 : length - 1;
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        float carried[segments];
-        float incoming = 0.0f;
-        for (int n = 0; n < segments; ++n)
-        {
-            const int seg = backward ? segments - 1 - n : n;
-            carried[seg] = incoming;
-            incoming = lanes[ch][last * segments + seg] + crossed[last * segments + seg] * incoming;
-        }
-        const Float4 carry = Float4::load (carried);
-        const Float4 floor = Float4::broadcast (0.0f);
-        for (int i = 0; i < length; ++i)
-        {
-            float* e = lanes[ch] + i * segments;
-            Float4 v = mulAdd (Float4::load (crossed + i * segments), carry, Float4::load (e));
-            if (floorAfter)
-                v = select (lessThan (v, floor), floor, v);
-            v.store (e);
-        }
-    }
-}
 // Fills the envelope reads for the factor in force. A place at or past the envelope's last
 // bin reads bin H, where the envelope is followed by zeros: the floor.
 void fillFormantReads (EngineState& s) noexcept
@@ -144,22 +38,7 @@ void fillFormantReads (EngineState& s) noexcept
         place (numBins + j, (float) j * s.formantFactor * 0.5f);
     s.formantReadFactor = s.formantFactor;
 }
-
-// target[k] = the log envelope at read k (from `first`) minus the envelope at `own[k]`.
-template <typename Own>
-void envelopeChange (const EngineState& s, const float* env, int first, int count, Own own, float* target) noexcept
-{
-    const uint16_t* bins = s.formantReadBin.get() + first;
-    const float* fractions = s.formantReadFraction.get() + first;
-    forEachBin (count,
-                [&] (auto lane, int k)
-                {
-        using L = decltype (lane);
-        const L below = L::gather (env, bins + k), above = L::gather (env + 1, bins + k);
-        (mulAdd (above - below, L::load (fractions + k), below) - own (lane, k)).store (target + k);
-    });
-}
-}
+} // namespace
 
 void fillFormantCutoff (EngineState& s)
 {
@@ -173,120 +52,47 @@ void fillFormantCutoff (EngineState& s)
         x += step;
     }
 
-    // The scan's tables, lane-major: coefficients, 1 - coefficients, and the products of the
-    // coefficients a sweep crosses from a segment's end (backward: top down to the bin;
-    // forward: bottom up to it), which carry a segment's entering value to each bin.
-    const int length = numBins / segments;
-    float* natural = scanTable (s, fromBottom); // scratch until filled last
-    for (int k = 0; k < numBins; ++k)
-        natural[k] = 1.0f - s.formantCutoff[k];
-    toLanes (natural, scanTable (s, keep), length);
-    toLanes (s.formantCutoff.get(), scanTable (s, coefficient), length);
-    for (int seg = 0; seg < segments; ++seg)
+    // The scan's tables for each segment count, lane-major (table[i * segments + seg] for bin
+    // seg * length + i): coefficients, 1 - coefficients, and the products of the coefficients a
+    // sweep crosses from a segment's end (backward: top down to the bin; forward: bottom up to
+    // it), which carry a segment's entering value to each bin.
+    for (const int segments : { Float4::width, widestLanes })
     {
-        float product = 1.0f;
-        for (int i = length - 1; i >= 0; --i)
+        const int length = numBins / segments;
+        for (int seg = 0; seg < segments; ++seg)
         {
-            product *= s.formantCutoff[seg * length + i];
-            scanTable (s, fromTop)[i * segments + seg] = product;
+            float product = 1.0f;
+            for (int i = length - 1; i >= 0; --i)
+            {
+                const float c = s.formantCutoff[seg * length + i];
+                product *= c;
+                scanTable (s, segments, coefficient)[i * segments + seg] = c;
+                scanTable (s, segments, keep)[i * segments + seg] = 1.0f - c;
+                scanTable (s, segments, fromTop)[i * segments + seg] = product;
+            }
+            product = 1.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                product *= s.formantCutoff[seg * length + i];
+                scanTable (s, segments, fromBottom)[i * segments + seg] = product;
+            }
         }
     }
-    for (int seg = 0; seg < segments; ++seg)
-    {
-        float product = 1.0f;
-        for (int i = 0; i < length; ++i)
-        {
-            product *= s.formantCutoff[seg * length + i];
-            natural[i * segments + seg] = product;
-        }
-    }
+}
+
+float* scanTable (EngineState& s, int segments, int table) noexcept
+{
+    const int first = segments == Float4::width ? 0 : formantScanTables;
+    return s.formantScan.get() + (size_t) (first + table) * (size_t) s.numBins;
 }
 
 // Real-time: must not allocate or lock.
 void correctFormants (EngineState& s) noexcept
 {
-    const int numBins = s.numBins;
-    const int numBassBins = s.numBassBins;
-    const int numChannels = s.numChannels;
-    const float factor = s.formantFactor;
-
-    // Each channel's envelope is kept in its main synthesis frame, which is free until the
-    // synthesis fills it right after this correction; one buffer per channel lets the
-    // channels be smoothed side by side.
-    float* envelopes[EngineState::maxChannels] = {};
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        envelopes[ch] = s.fhtBuff2[ch].get();
-        // What the part keeps is shaped as in the whole mix: the envelope is the whole input's.
-        const float* magn = (s.partMasked ? s.partWholeMagnitudes : s.fhtMagn)[ch].get();
-        float* env = envelopes[ch];
-        forEachBin (numBins,
-                    [&] (auto lane, int k)
-                    {
-            using L = decltype (lane);
-            (logOf (L::load (magn + k)) - L::broadcast (logEnvelopeFloor)).store (env + k);
-        });
-    }
-
-    // Each channel's lane-major copy lives in its fhtMagnForm, which the flattening below
-    // overwrites only afterwards.
-    const int length = numBins / segments;
-    float* lanes[EngineState::maxChannels] = {};
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        lanes[ch] = s.fhtMagnForm[ch].get();
-        toLanes (envelopes[ch], lanes[ch], length);
-    }
-    const float* c = scanTable (s, coefficient);
-    const float* k = scanTable (s, keep);
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        sweep (lanes, numChannels, c, k, scanTable (s, fromTop), length, true, false);
-        sweep (lanes, numChannels, c, k, scanTable (s, fromBottom), length, false, true);
-    }
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        fromLanes (lanes[ch], envelopes[ch], length);
-        envelopes[ch][numBins] = envelopes[ch][numBins + 1] = 0.0f;
-    }
-    if (s.formantReadFactor != factor)
+    if (s.formantReadFactor != s.formantFactor)
         fillFormantReads (s);
-
-    // Each bin's magnitude is flattened by the envelope at its own place and given the
-    // envelope at the place the factor reads it from: times e to the difference of the two.
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* env = envelopes[ch];
-        const float* magn = s.fhtMagn[ch].get();
-        float* magnForm = s.fhtMagnForm[ch].get();
-        const float* bassMagn = s.bassMagn[ch].get();
-        float* bassMagnForm = s.bassMagnForm[ch].get();
-
-        envelopeChange (
-            s, env, 0, numBins, [&] (auto lane, int k) { return decltype (lane)::load (env + k); }, magnForm);
-        // A bass bin is half a main bin wide.
-        envelopeChange (
-            s, env, numBins, numBassBins,
-            [&] (auto lane, int j)
-            {
-            using L = decltype (lane);
-            float own[L::width];
-            for (int i = 0; i < L::width; ++i)
-                own[i] = env[(j + i) / 2];
-            return L::load (own);
-            },
-            bassMagnForm);
-
-        const auto flatten = [] (const float* magnitudes, float* corrected, int count)
-        {
-            forEachBin (count,
-                        [&] (auto lane, int k)
-                        {
-                using L = decltype (lane);
-                (L::load (magnitudes + k) * expOf (L::load (corrected + k))).store (corrected + k);
-            });
-        };
-        flatten (magn, magnForm, numBins);
-        flatten (bassMagn, bassMagnForm, numBassBins);
-    }
+    if (eightLanesAvailable())
+        correctFormantsOnEightLanes (s);
+    else
+        correctFormantsOn<Float4> (s);
 }

@@ -10,6 +10,8 @@
 // translation unit. The twiddles are read from the four-wide table. Internal to
 // HartleyTransform.
 
+inline namespace VELMAR_LANE_SET
+{
 // Runs kernel (e) on every group of `length` consecutive values, e[i] holding element i of
 // as many groups side by side as L has lanes; lanes are transposed in and out of place. The
 // groups are read from `from` (which may be g itself) and written to g.
@@ -181,7 +183,8 @@ int firstStages (float* x, const float* from, int size, int oddPower, const floa
     });
     return 2;
 }
+} // namespace VELMAR_LANE_SET
 
 // The AVX2/FMA form of firstStages (HartleyTransformAvx2.cpp); run it only where
-// radix4PassAvx2Supported says so.
+// eightLanesAvailable().
 int firstStagesAvx2 (float* x, const float* from, int size, int oddPower, const float* twiddles) noexcept;

@@ -1,11 +1,11 @@
 #include "HartleyTransform.h"
 
 #include "BinLanes.h"
+#include "EightLanes.h"
 #include "HartleyStages.h"
 #include "RadixFourButterfly.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <new>
 #include <type_traits>
@@ -89,22 +89,6 @@ void radix4Pass (float* x, int size, int quarter, const float* stageTwiddles, in
     }
 }
 } // namespace
-
-namespace
-{
-std::atomic<bool> portableOnly { false };
-}
-
-void HartleyTransform::forcePortable (bool on) noexcept
-{
-    portableOnly.store (on, std::memory_order_relaxed);
-}
-
-bool HartleyTransform::avx2Available() noexcept
-{
-    static const bool supported = radix4PassAvx2Supported();
-    return supported && ! portableOnly.load (std::memory_order_relaxed);
-}
 
 bool HartleyTransform::create (int newSize)
 {
@@ -197,7 +181,7 @@ void HartleyTransform::transform (float* x) const noexcept
 
 void HartleyTransform::passes (float* x, const float* from, int lastStageButterflies) const noexcept
 {
-    const bool wide = avx2Available();
+    const bool wide = eightLanesAvailable();
     const float* stageTwiddles = wide ? wideTwiddles.get() : twiddles.get();
     int f = firstQuarterLength (oddPower);
 

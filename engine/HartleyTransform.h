@@ -18,11 +18,8 @@ public:
 
     int getSize() const noexcept { return size; }
 
-    // The radix-4 passes run on AVX2/FMA lanes where the processor has them (checked once at
-    // run time), else on SSE2 (or portable) lanes; both agree within float rounding.
-    // forcePortable (true) makes every transform take the SSE2 path: for tests and benchmarks.
-    static void forcePortable (bool on) noexcept;
-    static bool avx2Available() noexcept;
+    // The radix-4 passes run on AVX2/FMA lanes where eightLanesAvailable() (EightLanes.h), else
+    // on SSE2 (or portable) lanes; both agree within float rounding.
 
     // x[k] <- sum_n x[n] (cos(2 pi n k / size) + sin(2 pi n k / size)); unnormalised.
     void transform (float* x) const noexcept;

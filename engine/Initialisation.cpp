@@ -68,7 +68,7 @@ void placeBuffers (EngineState& s, EngineArena& arena)
     arena.place (s.transThreshold, h);
     arena.place (s.bassCrossover, n);
     arena.place (s.formantCutoff, h);
-    arena.place (s.formantScan, 4 * h);
+    arena.place (s.formantScan, 8 * h);
     arena.place (s.formantReadBin, h + b);
     arena.place (s.formantReadFraction, h + b);
     arena.place (s.fhtOutputWindow, n);

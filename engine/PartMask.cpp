@@ -17,7 +17,7 @@
 // sources keep their place.
 namespace
 {
-// Smallest magnitude a masked bin keeps: the unmasked floor (Analysis.cpp), sqrt (1e-30), so the
+// Smallest magnitude a masked bin keeps: the unmasked floor (AnalysisLanes.h), sqrt (1e-30), so the
 // formant envelope's logarithm stays finite.
 constexpr float maskedMagnitudeFloor = 1e-15f;
 // Keeps the balance of a silent bin finite (it reads as the centre).

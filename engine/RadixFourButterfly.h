@@ -1,10 +1,14 @@
 #pragma once
 
+#include "BinLanes.h"
+
 #include <algorithm>
 
 // The radix-4 butterflies of the fast Hartley transform, written once over a lane type
 // (Float1, Float4, and Float8 in the AVX2 translation unit). Internal to HartleyTransform.
 
+inline namespace VELMAR_LANE_SET
+{
 constexpr float hartleySqrt2 = 1.4142135f;
 
 // Bit reversal leaves the four quarter transforms of a block in the order of the input
@@ -77,8 +81,8 @@ inline int hartleyStageTwiddles (int quarter, int width)
 {
     return hartleyTwiddlesPerIndex * width * ((quarter / 2 + width - 2) / width);
 }
+} // namespace VELMAR_LANE_SET
 
-// The AVX2/FMA radix-4 pass (HartleyTransformAvx2.cpp), and whether this processor runs it.
+// The AVX2/FMA radix-4 pass (HartleyTransformAvx2.cpp); run it only where eightLanesAvailable().
 // Only butterflies j < `butterflies` run (all when it is at least quarter / 2).
 void radix4PassAvx2 (float* x, int size, int quarter, const float* stageTwiddles, int butterflies) noexcept;
-bool radix4PassAvx2Supported() noexcept;

@@ -1,5 +1,7 @@
 #include "BandStages.h"
 #include "BinLanes.h"
+#include "EightLanes.h"
+#include "SynthesisLanes.h"
 
 #include <algorithm>
 
@@ -79,87 +81,22 @@ void synthesiseBassBand (EngineState& s, int channel, SynthesisMode mode, bool f
     }
 }
 
-// Moves the accumulator on by one hop and adds both bands' new frames: the bass frame over
-// all 2N positions, the main frame over the first N, where their input frames came from.
-void shiftAndAdd (EngineState& s, int channel) noexcept
+void overlapAdd (EngineState& s, int channel, bool closing) noexcept
 {
-    const int n = s.fftSize, bassN = s.bassFftSize, hop = s.hopSize;
-    float* out = s.outBuff[channel].get();
-    const float* bass = s.bassBuff3[channel].get();
-    const float* bassWindow = s.bassOutputWindow.get();
-    const float* main = s.fhtBuff2[channel].get();
-    const float* mainWindow = s.fhtOutputWindow.get();
-
-    for (int j = 0; j < bassN - hop; ++j)
-        out[j] = bassWindow[j] * bass[j] + out[j + hop];
-    for (int j = bassN - hop; j < bassN; ++j)
-        out[j] = bassWindow[j] * bass[j];
-    for (int j = 0; j < n; ++j)
-        out[j] += mainWindow[j] * main[j];
+    if (eightLanesAvailable())
+        overlapAddOnEightLanes (s, channel, closing);
+    else
+        overlapAddOn<Float4> (s, channel, closing);
 }
-
-// The last frame of a group, added in place: the leading step has already moved the
-// accumulator on by the output hop, so steady bins overlap four deep as at any speed and
-// take no gain.
-void addClosingFrame (EngineState& s, int channel) noexcept
-{
-    const int n = s.fftSize, bassN = s.bassFftSize;
-    float* out = s.outBuff[channel].get();
-    const float* bass = s.bassBuff3[channel].get();
-    const float* bassWindow = s.bassOutputWindow.get();
-    const float* main = s.fhtBuff2[channel].get();
-    const float* mainWindow = s.fhtOutputWindow.get();
-
-    for (int j = 0; j < bassN; ++j)
-        out[j] += bassWindow[j] * bass[j];
-    for (int j = 0; j < n; ++j)
-        out[j] += mainWindow[j] * main[j];
-}
-}
+} // namespace
 
 void synthesiseBandBins (EngineState& s, const BandLayout& band, int channel, int limit, SynthesisMode mode,
                          bool forced) noexcept
 {
-    const bool formantsShifted = s.formantFactor != 1.0f;
-    const float* magnitudes = (formantsShifted ? *band.formantMagnitudes : *band.magnitudes)[channel].get();
-    const float* analysed = (*band.inputPhase)[channel].get();
-    float* phase = (*band.outputPhase)[channel].get();
-    float* dest = (*band.synthesisFrame)[channel].get();
-    const int imag = band.phasorImag;
-    const int destImag = band.synthesisImag;
-    const uint8_t* counters = band.onsetCounters;
-    // A frozen spectrum keeps turning, and a repeated frame restarts nothing: only the first
-    // synthesis after an analysis sees its onsets.
-    const bool onsetsCount = s.onsetsFresh && ! forced;
-    const uint8_t noOnsets[4] = { 1, 1, 1, 1 };
-    const bool advancing = mode == SynthesisMode::single || mode == SynthesisMode::closing;
-    const float scale = s.synthesisScale;
-
-    if (advancing)
-        lockBinsToPeaks (band, channel, limit, onsetsCount);
-
-    forEachBin (limit,
-                [&] (auto lane, int k)
-                {
-        using L = decltype (lane);
-        const L a = L::broadcast (scale) * L::load (magnitudes + k);
-        L newRe = L::load (phase + k), newIm = L::load (phase + imag + k), amplitude = a;
-
-        if (! advancing)
-        {
-            // Leading and skipped steps sound only their onsets; steady bins wait for the
-            // closing frame and keep their phase.
-            const auto onset = L::countersAreZero (onsetsCount ? counters + k : noOnsets);
-            newRe = select (onset, L::load (analysed + k), newRe);
-            newIm = select (onset, L::load (analysed + imag + k), newIm);
-            amplitude = select (onset, a, L::broadcast (0.0f));
-            newRe.store (phase + k);
-            newIm.store (phase + imag + k);
-        }
-
-        (amplitude * newRe).store (dest + k);
-        (amplitude * newIm).store (dest + destImag + k);
-    });
+    if (eightLanesAvailable())
+        synthesiseBandBinsOnEightLanes (s, band, channel, limit, mode, forced);
+    else
+        synthesiseBandBinsOn<Float4> (s, band, channel, limit, mode, forced);
 }
 
 void renormaliseBandPhasors (EngineState& s, const BandLayout& band, int count) noexcept
@@ -211,12 +148,7 @@ void synthesise (EngineState& s, SynthesisMode mode, bool forced)
         return;
 
     for (int ch = 0; ch < s.numChannels; ++ch)
-    {
-        if (mode == SynthesisMode::closing)
-            addClosingFrame (s, ch);
-        else
-            shiftAndAdd (s, ch);
-    }
+        overlapAdd (s, ch, mode == SynthesisMode::closing);
 }
 
 // Real-time: must not allocate or lock.

@@ -1,7 +1,8 @@
 // The fast engine against a straightforward, literal implementation of its definition
 // (tests/helpers/LiteralEngine): faster forms (another transform, reassociated sums, FMA)
 // may round differently, but the output must agree within 100 dB SNR on music-like
-// material, for each band and with formants on.
+// material, for each band and with formants on, on the eight-lane path (where the processor
+// has it) and on the four-lane path that baseline x86-64 runs.
 //
 // Only where the speed equals the pitch ratio (one analysis per output hop): elsewhere the
 // engine departs from the literal algorithm on purpose (bins locked to their spectral peak,
@@ -9,6 +10,7 @@
 // held back and passed in step when slowed), and SoundQualityTest holds what those departures
 // are for: the level of held notes and sharp attacks at slow speeds.
 #include "helpers/EngineDriver.h"
+#include "helpers/FourLanes.h"
 #include "helpers/LiteralEngine.h"
 #include "helpers/SignalMeasure.h"
 #include "helpers/TestSignals.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -81,12 +84,14 @@ struct Region
 };
 const Region regions[] = { { "whole", 0.0, 30000.0 }, { "bass band", 0.0, 775.0 }, { "main band", 1206.0, 30000.0 } };
 
-class AgainstLiteral : public ::testing::TestWithParam<Case>
+// A case and whether the four-lane path is forced.
+class AgainstLiteral : public ::testing::TestWithParam<std::tuple<Case, bool>>
 {};
 
 TEST_P (AgainstLiteral, AgreesWithin100DecibelsInEachBand)
 {
-    const Case c = GetParam();
+    const Case c = std::get<0> (GetParam());
+    const FourLanes path (std::get<1> (GetParam()));
     const auto input = TestSignals::musicLike (sampleRate, sampleRate * seconds, channels, 23);
 
     const auto fast = runEngine (input, c.speed, c.pitch, c.formant);
@@ -106,8 +111,8 @@ TEST_P (AgainstLiteral, AgreesWithin100DecibelsInEachBand)
             const double snr = 10.0
                                * std::log10 (bandEnergy (reference, region.lowHz, region.highHz)
                                              / std::max (1e-300, bandEnergy (difference, region.lowHz, region.highHz)));
-            std::printf ("[measured] %s channel %d, %s: SNR against the literal engine %.1f dB\n", c.name, ch,
-                         region.name, snr);
+            std::printf ("[measured] %s%s channel %d, %s: SNR against the literal engine %.1f dB\n", c.name,
+                         std::get<1> (GetParam()) ? " (four lanes)" : "", ch, region.name, snr);
             // Float rounding alone (another transform algorithm, reassociated sums, FMA)
             // stays far above 100 dB; a changed formula, a wrong bin or a changed onset
             // decision shows as 60 dB or less.
@@ -117,8 +122,12 @@ TEST_P (AgainstLiteral, AgreesWithin100DecibelsInEachBand)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, AgainstLiteral,
-                          ::testing::Values (Case { "unchanged", 100.0f, 0.0f, 0.0f },
-                                             Case { "formantMinus3", 100.0f, 0.0f, -3.0f },
-                                             Case { "speed50PitchMinus12Formant12", 50.0f, -12.0f, 12.0f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          ::testing::Combine (::testing::Values (Case { "unchanged", 100.0f, 0.0f, 0.0f },
+                                                                 Case { "formantMinus3", 100.0f, 0.0f, -3.0f },
+                                                                 Case { "speed50PitchMinus12Formant12", 50.0f, -12.0f,
+                                                                        12.0f }),
+                                              ::testing::Bool()),
+                          [] (const auto& info) {
+    return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) ? "FourLanes" : "");
+});
 } // namespace

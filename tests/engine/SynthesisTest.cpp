@@ -96,8 +96,12 @@ TEST_P (SynthesisModes, PhasesFollowTheModeAndOnsetRule)
                                                                              o.real() * f.imag() + o.imag() * f.real())
                                                                    : o;
             const Phasor actual = read (*band.outputPhase, band.phasorImag, k);
-            ASSERT_FLOAT_EQ (actual.real(), expected.real()) << c.name << " bin " << k;
-            ASSERT_FLOAT_EQ (actual.imag(), expected.imag()) << c.name << " bin " << k;
+            // A product of unit phasors, which the eight-lane path forms with fused multiply-adds:
+            // a few units in the last place of 1 either way, where a part near 0 may differ in most
+            // of its own digits. A wrong mode, onset rule or bin is off by a sizeable part of 1.
+            constexpr float rounding = 1e-6f;
+            ASSERT_NEAR (actual.real(), expected.real(), rounding) << c.name << " bin " << k;
+            ASSERT_NEAR (actual.imag(), expected.imag(), rounding) << c.name << " bin " << k;
         }
     }
 }

@@ -1,8 +1,9 @@
 // The transform's two instruction paths: AVX2/FMA lanes (where the processor has them) and
-// the SSE2 (or portable) lanes that forcePortable selects. Both must equal the DHT's
+// the SSE2 (or portable) lanes that forceFourLanes selects. Both must equal the DHT's
 // definition within float rounding, and the whole engine must stay within 100 dB of the
 // literal engine on either path.
 #include "helpers/EngineDriver.h"
+#include "helpers/FourLanes.h"
 #include "helpers/LiteralEngine.h"
 #include "helpers/SignalMeasure.h"
 #include "helpers/TestSignals.h"
@@ -18,17 +19,10 @@
 
 namespace
 {
-// Restores the default path when a test ends, whatever happens.
-struct PortablePath
-{
-    explicit PortablePath (bool on) { HartleyTransform::forcePortable (on); }
-    ~PortablePath() { HartleyTransform::forcePortable (false); }
-};
-
 // Largest error against the plain O(n^2) definition, relative to the largest output.
 double errorAgainstDefinition (int size, bool portable)
 {
-    PortablePath path (portable);
+    FourLanes path (portable);
     HartleyTransform t;
     EXPECT_TRUE (t.create (size));
     const auto input = TestSignals::noise (size, 1.0f, (uint32_t) size);
@@ -51,7 +45,7 @@ double errorAgainstDefinition (int size, bool portable)
 
 TEST (TransformPaths, BothMatchTheDefinitionAtEverySize)
 {
-    std::printf ("[measured] AVX2/FMA path available: %s\n", HartleyTransform::avx2Available() ? "yes" : "no");
+    std::printf ("[measured] AVX2/FMA path available: %s\n", eightLanesAvailable() ? "yes" : "no");
     for (int size = 8; size <= 8192; size *= 2)
         for (const bool portable : { false, true })
         {
@@ -81,7 +75,7 @@ TEST (TransformPaths, TheEngineOnThePortablePathStaysWithin100DecibelsOfTheLiter
 
     for (const bool portable : { true, false })
     {
-        PortablePath path (portable);
+        FourLanes path (portable);
         const auto output = runEngine (input);
         ASSERT_EQ (output.size(), reference.size());
         const double snr = SignalMeasure::signalToNoiseDb (reference, output);
