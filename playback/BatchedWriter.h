@@ -27,7 +27,7 @@ public:
     // Writes what is held. False when that write failed.
     bool flush();
 
-    // The writer's integer for one sample: what the framework's conversion gives.
+    // The writer's integers for `count` samples: what the framework's conversion gives.
     static void toWriterIntegers (const float* samples, int* integers, int count) noexcept;
 
 private:
