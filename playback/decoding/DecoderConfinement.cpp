@@ -70,6 +70,10 @@ bool installFilter (int inputDescriptor)
         allow (call);
 
     allowOn (SCMP_SYS (tgkill), SCMP_A0 (SCMP_CMP_EQ, (scmp_datum_t) getpid()));
+#ifdef VELMAR_UNDER_SANITIZER
+    // A sanitizer's runtime asks for the alternate signal stack on its way to abort().
+    allow (SCMP_SYS (sigaltstack));
+#endif
 
     const auto loaded = added && seccomp_load (filter) == 0;
     seccomp_release (filter);
