@@ -319,7 +319,8 @@ int main (int argc, char** argv)
     std::printf ("Velmar memory per instance (stereo, %d Hz): %.2f MiB\n\n", sampleRate,
                  memoryPerInstance() / (1024.0 * 1024.0));
     std::printf ("Median of %d interleaved rounds (best in brackets); one core.\n"
-                 "Velmar A: one engine at the setting. Velmar A+B: the pair the app and velmar-render run,\n"
+                 "Velmar A: one engine at the setting; formants off: the same with formant 0, the engine\n"
+                 "to set beside SoundTouch, which keeps no formants. Velmar A+B: the pair the app runs,\n"
                  "B at the same speed with pitch and formant 0. Rubber Band keeps formants only where\n"
                  "Velmar shifts them. The FFTW floor: full-length FFTW transforms, as many of each size as\n"
                  "Velmar A ran (out of place, input preserved, no copies in the timed loop).\n\n",
@@ -333,6 +334,7 @@ int main (int argc, char** argv)
         enum
         {
             velmarA,
+            velmarFormantsOff,
             velmarAB,
             floorR2r,
             floorR2c,
@@ -349,6 +351,8 @@ int main (int argc, char** argv)
             {
                 case velmarA:
                     return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds;
+                case velmarFormantsOff:
+                    return runVelmar (setting.speed, setting.pitchSemitones, 0.0, material).seconds;
                 case velmarAB:
                     return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds
                            + runVelmar (setting.speed, 0.0, 0.0, material).seconds;
@@ -370,6 +374,8 @@ int main (int argc, char** argv)
         std::printf ("%s (%lld output frames; Velmar A ran %lld forward and %lld inverse transforms)\n", setting.name,
                      counts.outputFrames, (long long) counts.forwardTransforms, (long long) counts.inverseTransforms);
         printRow ("Velmar A", times[velmarA], a);
+        if (setting.formantSemitones != 0.0)
+            printRow ("Velmar A, formants off", times[velmarFormantsOff], a);
         printRow ("Velmar A+B", times[velmarAB], a);
         if (withPeers)
         {
@@ -377,6 +383,10 @@ int main (int argc, char** argv)
             printRow ("Rubber Band R3 (finer)", times[rubberR3], a);
             printRow ("SoundTouch", times[soundTouch], a);
         }
+        if (withPeers && setting.formantSemitones != 0.0)
+            std::printf ("  Velmar A, formants off / SoundTouch: %.2f (best against best %.2f)\n",
+                         times[velmarFormantsOff].median() / times[soundTouch].median(),
+                         times[velmarFormantsOff].best() / times[soundTouch].best());
         printRow ("FFTW floor, r2r halfcomplex", times[floorR2r], a);
         printRow ("FFTW floor, r2c / c2r", times[floorR2c], a);
         std::printf ("  Velmar A / FFTW r2c floor: %.2f (best against best %.2f)\n\n", a / times[floorR2c].median(),
