@@ -187,6 +187,10 @@ void Wave::discardFront (int count) noexcept
 {
     count = juce::jlimit (0, numSamples, count);
 
+    // A wave that has not grown yet has no arrays, and moving nothing from nowhere is undefined.
+    if (count == 0)
+        return;
+
     for (int channel = 0; channel < numChannels; ++channel)
         std::memmove (channels[(size_t) channel], channels[(size_t) channel] + count,
                       (size_t) (numSamples - count) * sizeof (float));

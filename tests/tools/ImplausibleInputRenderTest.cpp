@@ -56,6 +56,9 @@ TEST (ImplausibleInputRender, SamplesFarBeyondFullScaleAreHeldAndSaidOnce)
 
 TEST (ImplausibleInputRender, AFileThatDoesNotFitInMemorySaysHowMuchItNeeded)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of shadow memory, which no address-space limit allows";
+#endif
     if (! ProcessRun::isInstalled ("sox"))
         GTEST_SKIP() << "sox is not installed";
 
