@@ -351,8 +351,7 @@ int main (int argc, char** argv)
             {
                 case velmarA:
                     return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds;
-                case velmarFormantsOff:
-                    return runVelmar (setting.speed, setting.pitchSemitones, 0.0, material).seconds;
+                case velmarFormantsOff: return runVelmar (setting.speed, setting.pitchSemitones, 0.0, material).seconds;
                 case velmarAB:
                     return runVelmar (setting.speed, setting.pitchSemitones, setting.formantSemitones, material).seconds
                            + runVelmar (setting.speed, 0.0, 0.0, material).seconds;
