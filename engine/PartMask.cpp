@@ -66,8 +66,10 @@ PartWindow windowFor (const VelmarPart& part) noexcept
 // oracle's SIR gain). gainsFromStatistics works it out for each bin.
 
 // The per-bin loops are written without branches over contiguous arrays so that the compiler
-// vectorises them; on x86-64 each is also built for AVX2 and chosen at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+// vectorises them; on x86-64 each is also built for AVX2 and chosen at load time. Not under the
+// thread sanitizer: it instruments the resolver that chooses, which runs before the sanitizer is
+// ready, and every program of that build died as it loaded.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
 #define VELMAR_PART_LOOP __attribute__ ((target_clones ("avx2", "default")))
 #else
 #define VELMAR_PART_LOOP
