@@ -32,7 +32,6 @@ juce::Result renderRange (WaveToVelmar& adapter, juce::AudioFormatWriter& writer
         {
             // The adapter must not go on from the middle of the range once it is handed back.
             adapter.setTransportState (WaveToVelmar::stopped);
-            batched.flush();
             return juce::Result::fail (cancelledReason);
         }
 

@@ -20,7 +20,7 @@ import part_separation  # noqa: E402
 TAPS = 64
 # Measured -15.8 dB: a mask that leaks a quarter more of the voice (1 dB) fails.
 SIDES_VOICE_AT_MOST = -14.8
-# Measured -0.96, -0.57, -0.56 dB: the 1 dB, plus a quarter of a decibel for the reading.
+# Measured -0.96, -0.57, -0.56 dB: the 1 dB that "sides" may cost the rest, plus a quarter of a decibel for the reading.
 SIDES_OTHERS_WITHIN = 1.25
 # SIR gains over the mix, measured 22.9 dB (centre) and 31.9 dB (guitar by its position): 1.5 dB
 # under them, while left-plus-right and the constant-power beam gain 1.3 and 3.4 dB.
